@@ -1,0 +1,67 @@
+#include "console/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include "console/PasswordEntry.h"
+
+namespace console {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+struct DecodeCase {
+  std::string input;
+  std::string expected;
+};
+
+class DecodeUtf8Test : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeUtf8Test, ReplacesEachIllFormedSubpart) {
+  EXPECT_EQ(decodeUtf8(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeUtf8Test,
+    ::testing::Values(DecodeCase{"plain ascii", "plain ascii"},
+                      DecodeCase{"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+                      DecodeCase{"a\xFF" "b", "a" + kFffd + "b"},
+                      DecodeCase{"\xC3", kFffd},                          // truncated at the end
+                      DecodeCase{"\xE2\x82" "x", kFffd + "x"},            // one subpart, one mark
+                      DecodeCase{"\xC0\xAF", kFffd + kFffd},              // overlong form
+                      DecodeCase{"\xED\xA0\x80", kFffd + kFffd + kFffd},  // surrogate
+                      DecodeCase{"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+                      DecodeCase{"\x80\x80", kFffd + kFffd}, DecodeCase{kFffd, kFffd},
+                      DecodeCase{std::string("a\0b", 3), std::string("a\0b", 3)}));
+
+TEST(Utf16Test, CountsAndConvertsCodeUnitsBothWays) {
+  const std::string text = "abc\xC3\xA9\xE2\x82\xAC" "de\xF0\x9F\x98\x80";  // 7 BMP + 1 astral
+  ASSERT_EQ(utf16Length(text), 9U);
+  std::u16string units(9, u'\0');
+  utf8ToUtf16(text, units.data());
+  EXPECT_EQ(units, u"abc\u00E9\u20ACde\U0001F600");
+  std::string back;
+  utf16ToUtf8(units, back);
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(utf8Length(units), text.size());
+}
+
+TEST(Utf16Test, UnpairedSurrogateBecomesReplacement) {
+  std::string out;
+  utf16ToUtf8(std::u16string(1, char16_t{0xD800}) + u"x", out);
+  EXPECT_EQ(out, kFffd + "x");
+}
+
+TEST(PasswordEntryTest, RoundTripsAndCompares) {
+  const PasswordEntry a = PasswordEntry::fromUtf8("p\xC3\xA4ss \xF0\x9F\x98\x80");
+  EXPECT_EQ(a.size(), 7U);
+  EXPECT_EQ(a.toUtf8(), "p\xC3\xA4ss \xF0\x9F\x98\x80");
+  EXPECT_TRUE(a == PasswordEntry::fromUtf8("p\xC3\xA4ss \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(a == PasswordEntry::fromUtf8("P\xC3\xA4ss \xF0\x9F\x98\x80"));
+  PasswordEntry moved = PasswordEntry::fromUtf8("secret");
+  PasswordEntry target = std::move(moved);
+  EXPECT_EQ(target.size(), 6U);
+  EXPECT_EQ(moved.size(), 0U);  // NOLINT(bugprone-use-after-move): moved-from is empty
+}
+
+}  // namespace
+}  // namespace console
