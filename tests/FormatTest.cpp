@@ -10,9 +10,9 @@ namespace console {
 namespace {
 
 TEST(FormatTextTest, ReplacesEachConversionWithTheNextArgumentUnchanged) {
-  EXPECT_EQ(formatText("Start by setting the zorvane-user password. %s",
-                       {"Press enter to continue..."}),
-            "Start by setting the zorvane-user password. Press enter to continue...");
+  EXPECT_EQ(
+      formatText("Start by setting the zorvane-user password. %s", {"Press enter to continue..."}),
+      "Start by setting the zorvane-user password. Press enter to continue...");
   EXPECT_EQ(formatText("%s and %s", {"100%", "%s%d", "ignored"}), "100% and %s%d");
   EXPECT_EQ(formatText("no conversion", {}), "no conversion");
   EXPECT_EQ(formatText("", {}), "");

@@ -24,9 +24,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeUtf8Test,
     ::testing::Values(DecodeCase{"plain ascii", "plain ascii"},
                       DecodeCase{"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-                      DecodeCase{"a\xFF" "b", "a" + kFffd + "b"},
-                      DecodeCase{"\xC3", kFffd},                          // truncated at the end
-                      DecodeCase{"\xE2\x82" "x", kFffd + "x"},            // one subpart, one mark
+                      DecodeCase{"a\xFF"
+                                 "b",
+                                 "a" + kFffd + "b"},
+                      DecodeCase{"\xC3", kFffd},  // truncated at the end
+                      DecodeCase{"\xE2\x82"
+                                 "x",
+                                 kFffd + "x"},                            // one subpart, one mark
                       DecodeCase{"\xC0\xAF", kFffd + kFffd},              // overlong form
                       DecodeCase{"\xED\xA0\x80", kFffd + kFffd + kFffd},  // surrogate
                       DecodeCase{"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
@@ -34,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{std::string("a\0b", 3), std::string("a\0b", 3)}));
 
 TEST(Utf16Test, CountsAndConvertsCodeUnitsBothWays) {
-  const std::string text = "abc\xC3\xA9\xE2\x82\xAC" "de\xF0\x9F\x98\x80";  // 7 BMP + 1 astral
+  const std::string text =
+      "abc\xC3\xA9\xE2\x82\xAC"
+      "de\xF0\x9F\x98\x80";  // 7 BMP + 1 astral
   ASSERT_EQ(utf16Length(text), 9U);
   std::u16string units(9, u'\0');
   utf8ToUtf16(text, units.data());

@@ -2,6 +2,7 @@
 
 namespace console {
 
-ConsoleUnavailableException::ConsoleUnavailableException() : std::runtime_error("setup must be run from an interactive terminal.") {}
+ConsoleUnavailableException::ConsoleUnavailableException()
+    : std::runtime_error("setup must be run from an interactive terminal.") {}
 
 }  // namespace console
