@@ -25,7 +25,7 @@ std::optional<std::string> lineAt(const std::string& text, std::size_t index) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
-// ASCII lower-casing is enough: no other character lower-cases to one of the test text's.
+// ASCII lower-casing is enough: no non-ASCII letter lower-cases into a match of the test text.
 std::string toLowerAscii(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
