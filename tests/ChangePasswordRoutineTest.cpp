@@ -19,20 +19,20 @@ using testing::FakeApplianceService;
 using testing::FakeConsole;
 using Call = FakeApplianceService::CommandCall;
 
-const std::string kMarker = "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
-const std::string kCheck = "/usr/bin/su zorvane-user -s /bin/bash -c exit";
-const std::string kChange = "sudo /usr/bin/passwd zorvane-user";
+constexpr const char* kMarker = "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
+constexpr const char* kCheck = "/usr/bin/su zorvane-user -s /bin/bash -c exit";
+constexpr const char* kChange = "sudo /usr/bin/passwd zorvane-user";
 
 // Screen texts: a hidden entry shows its prompt and a line feed; the pause echoes its line.
-const std::string kExisting = "Enter existing password: \n";
-const std::string kNew = "Enter new password: \n";
-const std::string kReenter = "Re-enter new password: \n";
-const std::string kTooShort = "BAD PASSWORD: The password is shorter than 8 characters\n";
-const std::string kIncorrect = "BAD PASSWORD: The password is incorrect. Please try again...\n";
-const std::string kAborted = "Invalid password. The process will be aborted.\n";
-const std::string kMismatch = "Sorry, passwords do not match.\n";
-const std::string kExhausted = "Have exhausted maximum number of retries for service\n";
-const std::string kPause = "\nPress enter to continue...\n\n";
+constexpr const char* kExisting = "Enter existing password: \n";
+constexpr const char* kNew = "Enter new password: \n";
+constexpr const char* kReenter = "Re-enter new password: \n";
+constexpr const char* kTooShort = "BAD PASSWORD: The password is shorter than 8 characters\n";
+constexpr const char* kIncorrect = "BAD PASSWORD: The password is incorrect. Please try again...\n";
+constexpr const char* kAborted = "Invalid password. The process will be aborted.\n";
+constexpr const char* kMismatch = "Sorry, passwords do not match.\n";
+constexpr const char* kExhausted = "Have exhausted maximum number of retries for service\n";
+constexpr const char* kPause = "\nPress enter to continue...\n\n";
 
 class ChangePasswordRoutineTest : public ::testing::Test {
  protected:
@@ -121,8 +121,8 @@ TEST_F(ChangePasswordRoutineTest, MissingMarkerFailsAfterClearBeforeAnyPrompt) {
 TEST_F(ChangePasswordRoutineTest, FourShortEntriesExhaustWithoutReentry) {
   console.type({"old", "", "1234567", "short", "       ", ""});
   run();
-  EXPECT_EQ(afterExisting(), kNew + kTooShort + kNew + kTooShort + kNew + kTooShort + kNew +
-                                 kTooShort + kExhausted + kPause);
+  EXPECT_EQ(afterExisting(), std::string(kNew) + kTooShort + kNew + kTooShort + kNew + kTooShort +
+                                 kNew + kTooShort + kExhausted + kPause);
   EXPECT_EQ(service.commands().size(), 1U);
   EXPECT_EQ(console.pendingInput(), 0U);
 }
@@ -130,8 +130,8 @@ TEST_F(ChangePasswordRoutineTest, FourShortEntriesExhaustWithoutReentry) {
 TEST_F(ChangePasswordRoutineTest, ThreeShortThenGoodGetFourFreshReentries) {
   console.type({"old", "a", "b", "c", "goodpass", "x1", "x2", "x3", "x4", ""});
   run();
-  EXPECT_EQ(afterExisting(), kNew + kTooShort + kNew + kTooShort + kNew + kTooShort + kNew +
-                                 kReenter + kMismatch + kReenter + kMismatch + kReenter +
+  EXPECT_EQ(afterExisting(), std::string(kNew) + kTooShort + kNew + kTooShort + kNew + kTooShort +
+                                 kNew + kReenter + kMismatch + kReenter + kMismatch + kReenter +
                                  kMismatch + kReenter + kExhausted + kPause);
   EXPECT_EQ(service.commands().size(), 1U);  // the change never runs
 }
@@ -140,8 +140,8 @@ TEST_F(ChangePasswordRoutineTest, MismatchesAskOnlyReentryAndMatchStoresFirstEnt
   // Letter case and a trailing blank count; the fourth re-entry may still match.
   console.type({"old", "password1", "Password1", "password1 ", "passwor", "password1"});
   run();
-  EXPECT_EQ(afterExisting(),
-            kNew + kReenter + kMismatch + kReenter + kMismatch + kReenter + kMismatch + kReenter);
+  EXPECT_EQ(afterExisting(), std::string(kNew) + kReenter + kMismatch + kReenter + kMismatch +
+                                 kReenter + kMismatch + kReenter);
   EXPECT_EQ(service.commands().back(), (Call{kChange, {"password1", "password1"}}));
 }
 
@@ -160,7 +160,7 @@ TEST_P(ChangePasswordLengthTest, CountsUtf16CodeUnits) {
     EXPECT_EQ(service.commands().back(), (Call{kChange, {GetParam().entry, GetParam().entry}}));
   } else {
     EXPECT_THROW(run(), EndOfInputException);  // asked again; the script has ended
-    EXPECT_EQ(afterExisting(), kNew + kTooShort + kNew + kTooShort + kNew);
+    EXPECT_EQ(afterExisting(), std::string(kNew) + kTooShort + kNew + kTooShort + kNew);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ChangePasswordRoutineTest, FailingChangeRaisesWithoutCause) {
     EXPECT_STREQ(e.what(), "Failed to update password for zorvane-user");
     EXPECT_EQ(dynamic_cast<const std::nested_exception*>(&e), nullptr);
   }
-  EXPECT_EQ(afterExisting(), kNew + kReenter);
+  EXPECT_EQ(afterExisting(), std::string(kNew) + kReenter);
 }
 
 TEST_F(ChangePasswordRoutineTest, UnrunnableCheckPassesGatewayErrorOn) {
