@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Contents, ChangePasswordMarkerTest,
                                            MarkerCase{" 1", false}, MarkerCase{"0", false},
                                            MarkerCase{"", false}));
 
+// Marks the first run finished behind the routine's back as soon as a command runs.
+class MarkerFinishingService : public FakeApplianceService {
+ public:
+  std::string runCommand(const std::string& commandLine,
+                         const std::vector<std::string>& inputLines) override {
+    setFile(kMarker, "1");
+    return FakeApplianceService::runCommand(commandLine, inputLines);
+  }
+};
+
+TEST(ChangePasswordRoutineMarkerTest, ReadsMarkerOnceBeforeFirstPrompt) {
+  FakeConsole console;
+  MarkerFinishingService service;
+  service.setFile(kMarker, "0");
+  service.scriptCommand(kCheck, {1, "", ""});
+  service.scriptCommand(kCheck, {1, "", ""});
+  console.type({"wrong", "again", "right", "newpassword", "newpassword"});
+  ChangePasswordRoutine(console, service).execute();
+  EXPECT_EQ(service.commands().size(), 4U);  // still retried, then changed
+}
+
 TEST_F(ChangePasswordRoutineTest, MissingMarkerFailsAfterClearBeforeAnyPrompt) {
   service.removeFile(kMarker);
   console.type({"old"});
