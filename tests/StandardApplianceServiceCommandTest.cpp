@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,7 +26,7 @@ class RunCommandTest : public ::testing::Test {
  protected:
   // A /bin/sh script in the temporary folder; returns its path.
   std::string script(const std::string& name, const std::string& body) {
-    const std::string path = folder_ / name;
+    std::string path = folder_ / name;
     writeBytes(path, "#!/bin/sh\n" + body + "\n");
     ::chmod(path.c_str(), 0755);
     return path;
@@ -46,6 +46,7 @@ struct OutcomeCase {
   int status;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
 void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.body; }
 
 class RunCommandOutcomeTest : public RunCommandTest,
@@ -64,12 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"printf out; printf 'err\\n' >&2; exit 255", "err\n", 255},
                       // Killed by SIGTERM: 128 + 15, and the standard error.
                       OutcomeCase{"printf out; printf 'err\\n' >&2; kill -TERM $$", "err\n", 143},
-                      OutcomeCase{"printf 'a\\377b'", "a\xEF\xBF\xBD" "b", 0}));
+                      OutcomeCase{"printf 'a\\377b'",
+                                  "a\xEF\xBF\xBD"
+                                  "b",
+                                  0}));
 
 TEST_F(RunCommandTest, InputLinesReachTheCommandExactlyAsSent) {
   const std::string echo = script("echo.sh", "cat");
   EXPECT_EQ(gateway_.runCommand(echo, {"a", "b"}), "a\nb\n");
-  EXPECT_EQ(gateway_.runCommand(echo, {"", "p\xC3\xA4ss w\xC3\xB6rd"}), "\np\xC3\xA4ss w\xC3\xB6rd\n");
+  EXPECT_EQ(gateway_.runCommand(echo, {"", "p\xC3\xA4ss w\xC3\xB6rd"}),
+            "\np\xC3\xA4ss w\xC3\xB6rd\n");
   // No lines: standard input is closed at once, so cat ends.
   EXPECT_EQ(gateway_.runCommand(echo, {}), "");
 }
@@ -79,13 +84,16 @@ struct SplitCase {
   std::string printed;    // each argument as [word] on a line
 };
 
-void PrintTo(const SplitCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.arguments); }
+// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.arguments);
+}
 
 class RunCommandSplitTest : public RunCommandTest,
                             public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(RunCommandSplitTest, SplitsAtSeparatorRunsOnly) {
-  const std::string args = script("args.sh", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done");
+  const std::string args = script("args.sh", R"(for a in "$@"; do printf '[%s]\n' "$a"; done)");
   EXPECT_EQ(gateway_.runCommand(args + GetParam().arguments, {}), GetParam().printed);
 }
 
@@ -94,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{" a b", "[a]\n[b]\n"}, SplitCase{"   a    b", "[a]\n[b]\n"},
                       SplitCase{" a b   \t", "[a]\n[b]\n"},
                       SplitCase{"\ta\nb\rc\fd\t \n", "[a]\n[b]\n[c]\n[d]\n"},
-                      SplitCase{" \"x  y\" 'z'", "[\"x]\n[y\"]\n['z']\n"},
+                      SplitCase{R"( "x  y" 'z')", "[\"x]\n[y\"]\n['z']\n"},
                       SplitCase{" $HOME * a\\ b >out", "[$HOME]\n[*]\n[a\\]\n[b]\n[>out]\n"}));
 
 TEST_F(RunCommandTest, LeadingSeparatorsStartTheSameProgram) {
-  const std::string args = script("args.sh", "printf '%s|' \"$0\" \"$@\"");
+  const std::string args = script("args.sh", R"(printf '%s|' "$0" "$@")");
   EXPECT_EQ(gateway_.runCommand(" \t " + args + "  x", {}), args + "|x|");
 }
 
@@ -134,7 +142,8 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesAndKeepsLastExitCode) {
 TEST_F(RunCommandTest, ProgramWithoutSlashIsFoundAlongPath) {
   // The folder is put first on PATH for this process; the child inherits the environment.
   script("gateway-path-probe", "printf found");
-  const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+  const char* const path = ::getenv("PATH");
+  const std::string oldPath = path != nullptr ? path : "";
   ::setenv("PATH", (folder_.path() + ":" + oldPath).c_str(), 1);
   const std::string result = gateway_.runCommand("gateway-path-probe", {});
   ::setenv("PATH", oldPath.c_str(), 1);
@@ -145,8 +154,8 @@ TEST_F(RunCommandTest, SeveralMegabytesOnEachStreamNeverStall) {
   constexpr std::size_t kSize = 4 << 20;
   // Standard error first: a gateway that read standard output to its end first would stall.
   const std::string both = script(
-      "both.sh", "head -c " + std::to_string(kSize) + " /dev/zero | tr '\\0' e >&2\n" +
-                     "head -c " + std::to_string(kSize) + " /dev/zero | tr '\\0' o\nexit \"$1\"");
+      "both.sh", "head -c " + std::to_string(kSize) + " /dev/zero | tr '\\0' e >&2\n" + "head -c " +
+                     std::to_string(kSize) + " /dev/zero | tr '\\0' o\nexit \"$1\"");
   EXPECT_EQ(gateway_.runCommand(both + " 0", {}), std::string(kSize, 'o'));
   EXPECT_EQ(gateway_.runCommand(both + " 1", {}), std::string(kSize, 'e'));
 
@@ -155,7 +164,11 @@ TEST_F(RunCommandTest, SeveralMegabytesOnEachStreamNeverStall) {
   lines[123] = "line 123";
   std::string expected;
   for (const std::string& line : lines) expected += line + "\n";
-  EXPECT_EQ(gateway_.runCommand(script("echo.sh", "cat"), lines), expected);
+  const std::string echo = script("echo.sh", "cat");
+  EXPECT_EQ(gateway_.runCommand(echo, lines), expected);
+  // A line longer than a pipe holds goes out in pieces, still whole and in order.
+  const std::string longLine = std::string(3 << 20, 'L') + "!";
+  EXPECT_EQ(gateway_.runCommand(echo, {longLine, "end"}), longLine + "\nend\n");
   EXPECT_EQ(gateway_.getLastExitCode(), 0);
 }
 
@@ -174,7 +187,8 @@ TEST_F(RunCommandTest, ChildStartsWithDefaultSignalsAndEmptyMask) {
   ::sigemptyset(&blocked);
   ::sigaddset(&blocked, SIGUSR1);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  const std::string status = gateway_.runCommand(script("status.sh", "exec cat /proc/self/status"), {});
+  const std::string status =
+      gateway_.runCommand(script("status.sh", "exec cat /proc/self/status"), {});
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::signal(SIGUSR2, SIG_DFL);
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -10,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 #include <thread>
 
@@ -84,8 +84,8 @@ pid_t spawn(const std::vector<std::string>& words, int input, int output, int er
   sigset_t noSignal;
   ::sigemptyset(&noSignal);
   check(::posix_spawnattr_setsigmask(attributes.get(), &noSignal));
-  check(::posix_spawnattr_setflags(attributes.get(),
-                                   static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)));
+  check(::posix_spawnattr_setflags(
+      attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)));
 
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -141,9 +141,8 @@ void exchange(FileDescriptor& input, FileDescriptor& output, FileDescriptor& err
   if (inputLines.empty()) input.reset();
   while (input.isOpen() || output.isOpen() || error.isOpen()) {
     // poll(2) skips the negative descriptors of closed pipes.
-    std::array<pollfd, 3> fds{{{input.get(), POLLOUT, 0},
-                               {output.get(), POLLIN, 0},
-                               {error.get(), POLLIN, 0}}};
+    std::array<pollfd, 3> fds{
+        {{input.get(), POLLOUT, 0}, {output.get(), POLLIN, 0}, {error.get(), POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       throwErrno();
