@@ -1,4 +1,4 @@
-// Feeds arbitrary service bytes, in arbitrary pieces, to the reply reading and evaluation.
+// Feeds arbitrary service bytes, in arbitrary chunks, to the reply reading and evaluation.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  // The first byte picks the size of the pieces, as reads of a socket would split them.
-  const std::size_t piece = data[0] % 32 + 1;
+  // The first byte picks the size of the chunks, as reads of a socket would split them.
+  const std::size_t chunk = data[0] % 32 + 1;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   console::ControlReply reply;
   try {
     bool ended = false;
     while (!ended && !bytes.empty()) {
-      ended = reply.append(bytes.substr(0, piece));
-      bytes.remove_prefix(bytes.size() < piece ? bytes.size() : piece);
+      ended = reply.append(bytes.substr(0, chunk));
+      bytes.remove_prefix(bytes.size() < chunk ? bytes.size() : chunk);
     }
     const std::optional<std::string> line = reply.line();
     if (!line) {
