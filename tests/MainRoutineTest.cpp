@@ -274,10 +274,16 @@ TEST_P(MainRoutineEntryTest, RunsChosenRoutineAndReturnsToMenuAtEndOfInput) {
 }
 
 constexpr const char* kPasswordStart = "Enter existing password: \n";
+constexpr const char* kNetworkStart =
+    "Configure Network\n\nLeaving answer blank uses default value shown in [].\n"
+    "Type 'exit' at anytime to exit the wizard.\n\nEnter the IP Address [192.168.10.20]: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, MainRoutineEntryTest,
-    ::testing::Values(EntryCase{"2", kPasswordStart}, EntryCase{"02", kPasswordStart},
+    ::testing::Values(EntryCase{"1", kNetworkStart}, EntryCase{"01", kNetworkStart},
+                      EntryCase{"+1", kNetworkStart},
+                      EntryCase{"\xD9\xA1", kNetworkStart},  // Arabic-Indic one
+                      EntryCase{"2", kPasswordStart}, EntryCase{"02", kPasswordStart},
                       EntryCase{"+2", kPasswordStart},
                       EntryCase{"\xEF\xBC\x92", kPasswordStart},  // fullwidth two
                       EntryCase{"\xD9\xA2", kPasswordStart},      // Arabic-Indic two
