@@ -61,7 +61,10 @@ TerminalEcho::TerminalEcho() {
   }
 }
 
-TerminalEcho::~TerminalEcho() {}
+TerminalEcho::~TerminalEcho() {
+  const std::lock_guard lock(echoMutex);
+  switchBackOnLocked();
+}
 
 void TerminalEcho::restore() {
   const std::lock_guard lock(echoMutex);
@@ -71,12 +74,12 @@ void TerminalEcho::restore() {
 void TerminalEcho::arrangeRestoreAtExit() {
   const std::lock_guard lock(echoMutex);
   if (restoreAtExitArranged) return;
-  restoreAtExitArranged = true;  // a refusal is retried next time
+  restoreAtExitArranged = std::atexit(restoreAtExit) == 0;  // a refusal is retried next time
 }
 
 void TerminalEcho::restoreAfterSignal() noexcept {
   if (echoOffByUs.load(std::memory_order_acquire)) {
-    (void)settingsBeforeEntry;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &settingsBeforeEntry);
   }
 }
 

@@ -39,7 +39,7 @@ bool TerminalLineReader::readLine(SecretBuffer& line) {
     explicit_bzero(chunk.data(), size);
     if (takePending(line)) return true;
     // A full buffer may have cut a long line short; anything less is all the terminal had.
-    
+    if (line.size() > before && size < chunk.size()) return true;
   }
 }
 
@@ -57,7 +57,7 @@ bool TerminalLineReader::takePending(SecretBuffer& line) {
     return false;
   }
   line.append(bytes.data() + start, end - start);
-  lineEndedInCr_ = false;
+  lineEndedInCr_ = bytes[end] == '\r';
   pending_.dropFront(end + 1);
   return true;
 }
