@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-
-extern char** environ;
 
 namespace console::testing {
 namespace {
@@ -150,9 +148,11 @@ void PseudoTerminal::startProgram(const std::vector<std::string>& argv,
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   // Built before the fork: the child only execs.
-  std::vector<char*> args;
-  std::vector<char*> envp;
   std::vector<std::string> argCopy = argv;
+  std::vector<char*> args;
+  args.reserve(argCopy.size() + 1);
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& arg : argCopy) args.push_back(arg.data());
   args.push_back(nullptr);
   for (std::string& assignment : env) envp.push_back(assignment.data());

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -28,8 +28,8 @@ namespace {
 using testing::PseudoTerminal;
 using Redirect = PseudoTerminal::Redirect;
 
-const std::string kEndMarker = "\x01<end>";
-const std::string kEndOfInput = "<End of input reached.>";
+constexpr const char* kEndMarker = "\x01<end>";
+constexpr const char* kEndOfInput = "<End of input reached.>";
 
 // The child reports on its standard output, unbuffered, so nothing waits for an exit.
 void report(const std::string& text) {
@@ -255,7 +255,7 @@ TEST_P(StandardWrappedConsoleReadLineTest, ReturnsLinesAsTyped) {
   EXPECT_EQ(terminal.drain(), "");
 }
 
-const std::string kFffd = "\xEF\xBF\xBD";
+constexpr const char* kFffd = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, StandardWrappedConsoleReadLineTest,
@@ -287,19 +287,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadLineCase{"EndOfInputThenLaterRead",
                      Mode::canonical,
                      {},
-                     {{"\x04", kEndOfInput + "\n"}, {"later\n", "[later]\n"}},
+                     {{"\x04", std::string(kEndOfInput) + "\n"}, {"later\n", "[later]\n"}},
                      2},
         ReadLineCase{"EndOfInputLeavesPrompt",
                      Mode::canonical,
                      "Name: ",
-                     {{"\x04", "Name: " + kEndOfInput + "\n"}},
+                     {{"\x04", "Name: " + std::string(kEndOfInput) + "\n"}},
                      1},
         ReadLineCase{"InvalidUtf8BecomesReplacement",
                      Mode::canonical,
                      {},
                      {{"a\xFF"
                        "b\xC3\n",
-                       "[a" + kFffd + "b" + kFffd + "]\n"}},
+                       "[a" + std::string(kFffd) + "b" + kFffd + "]\n"}},
                      1},
         ReadLineCase{"ValidUtf8Unchanged",
                      Mode::canonical,
@@ -365,8 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "a\xFF"
                      "b\xE2\x82\n",
                      "[4: 0061 FFFD 0062 FFFD] echo on\n"},
-        PasswordCase{"EndOfInputRestoresEcho", true, "\x04", kEndOfInput + " echo on\n"},
-        PasswordCase{"EndOfInputWithEchoOff", false, "\x04", kEndOfInput + " echo off\n"}),
+        PasswordCase{"EndOfInputRestoresEcho", true, "\x04",
+                     std::string(kEndOfInput) + " echo on\n"},
+        PasswordCase{"EndOfInputWithEchoOff", false, "\x04",
+                     std::string(kEndOfInput) + " echo off\n"}),
     caseName);
 
 enum class Ending { exitFromOtherThread, signalHandler };

@@ -1,9 +1,7 @@
 #include "console/SecretBuffer.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <algorithm>
-#include <cstring>
+#include <cstring>  // explicit_bzero
 
 namespace console {
 

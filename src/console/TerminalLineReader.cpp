@@ -1,10 +1,10 @@
 #include "console/TerminalLineReader.h"
 
-#include <string.h>  // explicit_bzero
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>  // explicit_bzero
 #include <system_error>
 
 namespace console {
