@@ -1,6 +1,6 @@
 #include "console/PasswordEntry.h"
 
-#include <string.h>  // explicit_bzero
+#include <cstring>  // explicit_bzero
 
 #include <utility>
 
