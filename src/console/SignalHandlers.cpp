@@ -1,8 +1,7 @@
 #include "console/SignalHandlers.h"
 
-#include <csignal>
-
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 namespace console {
