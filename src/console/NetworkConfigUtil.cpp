@@ -1,17 +1,38 @@
 #include "console/NetworkConfigUtil.h"
 
-#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "console/PropertiesReader.h"
 
 namespace console {
 
-std::optional<std::string> NetworkConfigUtil::get(ApplianceService&, const std::string&,
-                                                  const std::optional<std::string>&) {
-  throw std::logic_error("not built yet");
+std::optional<std::string> NetworkConfigUtil::get(ApplianceService& service, const std::string& key,
+                                                  const std::optional<std::string>& defaultValue) {
+  // The stream closes when it goes out of scope, on every path.
+  const std::unique_ptr<InputStream> stream = service.getInputStream(kPath);
+  PropertiesReader::Table table;
+  try {
+    table = PropertiesReader::read(*stream);
+  } catch (const std::system_error&) {
+    // A file that cannot be read to its end yields nothing of its own.
+    return defaultValue;
+  }
+  const auto it = table.find(key);
+  if (it == table.end()) return defaultValue;
+  return it->second;
 }
 
-void NetworkConfigUtil::set(ApplianceService&, const std::string&, const std::string&,
-                            const std::string&, const std::string&, const std::string&) {
-  throw std::logic_error("not built yet");
+void NetworkConfigUtil::set(ApplianceService& service, const std::string& ipAddress,
+                            const std::string& netmask, const std::string& gateway,
+                            const std::string& dns1, const std::string& dns2) {
+  const std::vector<std::string> lines = {
+      "DEVICE=eth0",        "ONBOOT=yes",         "BOOTPROTO=static",  "IPADDR=" + ipAddress,
+      "NETMASK=" + netmask, "GATEWAY=" + gateway, "TYPE=Ethernet",     "USERCTL=no",
+      "PEERDNS=yes",        "IPV6INIT=no",        "NM_CONTROLLED=yes", "DNS1=" + dns1,
+      "DNS2=" + dns2,
+  };
+  service.writeToFile(kPath, lines);
 }
 
 }  // namespace console
