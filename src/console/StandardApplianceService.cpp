@@ -1,29 +1,89 @@
 #include "console/StandardApplianceService.h"
 
-#include <stdexcept>
+#include <csignal>
+#include <system_error>
+
+#include "console/AtomicFileWriter.h"
+#include "console/CommandLine.h"
+#include "console/CommandRunner.h"
+#include "console/ControlSocketClient.h"
+#include "console/Errors.h"
+#include "console/FileInputStream.h"
+#include "console/Utf8.h"
 
 namespace console {
 
-StandardApplianceService::StandardApplianceService() = default;
-std::string StandardApplianceService::runCommand(const std::string&,
-                                                 const std::vector<std::string>&) {
-  throw std::logic_error("not built yet");
+namespace {
+
+constexpr const char* kRunError = "Error running command";
+constexpr const char* kReadError = "Error reading from file";
+constexpr const char* kWriteError = "Error writing to file";
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  try {
+    AtomicFileWriter::write(path, bytes);
+  } catch (const std::system_error&) {
+    throwWithCurrentCause(kWriteError);
+  }
 }
+
+}  // namespace
+
+StandardApplianceService::StandardApplianceService() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::string StandardApplianceService::runCommand(const std::string& commandLine,
+                                                 const std::vector<std::string>& inputLines) {
+  // Its errors reach the caller as they are: a programming fault, not a failed command.
+  const std::vector<std::string> words = CommandLine::split(commandLine);
+  CommandRunner::Result result;
+  try {
+    result = CommandRunner::run(words, inputLines);
+  } catch (const std::system_error&) {
+    throwWithCurrentCause(kRunError);
+  }
+  lastExitCode_ = result.status;
+  return decodeUtf8(result.status == 0 ? result.standardOutput : result.standardError);
+}
+
 int StandardApplianceService::getLastExitCode() const { return lastExitCode_; }
-std::string StandardApplianceService::readFromFile(const std::string&) {
-  throw std::logic_error("not built yet");
+
+std::string StandardApplianceService::readFromFile(const std::string& path) {
+  try {
+    return decodeUtf8(FileInputStream::open(path)->readAll());
+  } catch (const std::system_error&) {
+    throwWithCurrentCause(kReadError);
+  }
 }
-void StandardApplianceService::writeToFile(const std::string&, const std::string&) {
-  throw std::logic_error("not built yet");
+
+void StandardApplianceService::writeToFile(const std::string& path, const std::string& text) {
+  writeFile(path, text);
 }
-void StandardApplianceService::writeToFile(const std::string&, const std::vector<std::string>&) {
-  throw std::logic_error("not built yet");
+
+void StandardApplianceService::writeToFile(const std::string& path,
+                                           const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += '\n';
+  }
+  writeFile(path, bytes);
 }
-std::unique_ptr<InputStream> StandardApplianceService::getInputStream(const std::string&) {
-  throw std::logic_error("not built yet");
+
+std::unique_ptr<InputStream> StandardApplianceService::getInputStream(const std::string& path) {
+  try {
+    return FileInputStream::open(path);
+  } catch (const std::system_error&) {
+    throwWithCurrentCause(kReadError);
+  }
 }
-std::optional<std::string> StandardApplianceService::sendControlCommand(const std::string&) {
-  throw std::logic_error("not built yet");
+
+std::optional<std::string> StandardApplianceService::sendControlCommand(
+    const std::string& command) {
+  return ControlSocketClient(ControlSocketClient::kSocketPath, ControlSocketClient::kLimit)
+      .send(command);
 }
 
 }  // namespace console

@@ -1,0 +1,247 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GatewayTestSupport.h"
+#include "console/StandardApplianceService.h"
+
+namespace console {
+namespace {
+
+using testing::failureCause;
+using testing::readBytes;
+using testing::runInChild;
+using testing::TemporaryFolder;
+using testing::writeBytes;
+
+const char* const kReadError = "Error reading from file";
+const char* const kWriteError = "Error writing to file";
+constexpr uid_t kNobody = 65534;
+constexpr int kSkip = 77;  // exit status of a child that cannot set up its case
+
+struct stat statOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status;
+}
+
+std::set<std::string> entriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class GatewayFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { oldMask_ = ::umask(022); }
+  void TearDown() override { ::umask(oldMask_); }
+
+  // Runs `body` in a child that has become the unprivileged user nobody.
+  void asNobody(const std::function<int()>& body) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+    ::chmod(folder_.path().c_str(), 0755);  // nobody may enter but not create
+    const int code = runInChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        return kSkip;
+      }
+      return body();
+    });
+    if (code == kSkip) GTEST_SKIP() << "cannot switch to the user nobody";
+    EXPECT_EQ(code, 0);
+  }
+
+  TemporaryFolder folder_;
+  StandardApplianceService gateway_;
+  mode_t oldMask_ = 0;
+};
+
+TEST_F(GatewayFileTest, ReadFromFileReturnsBytesAsTheyAreDecoded) {
+  const std::array<std::pair<std::string, std::string>, 4> cases{{
+      {"1\n", "1\n"},
+      {"", ""},
+      {"\xEF\xBB\xBF"
+       "1\r\n",
+       "\xEF\xBB\xBF"
+       "1\r\n"},  // byte-order mark and line end stay
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+  }};
+  for (const auto& [content, text] : cases) {
+    writeBytes(folder_ / "file", content);
+    EXPECT_EQ(gateway_.readFromFile(folder_ / "file"), text);
+  }
+}
+
+TEST_F(GatewayFileTest, ReadingMissingFileOrDirectoryRaises) {
+  EXPECT_EQ(failureCause([&] { gateway_.readFromFile(folder_ / "missing"); }, kReadError), ENOENT);
+  EXPECT_EQ(failureCause([&] { gateway_.readFromFile(folder_.path()); }, kReadError), EISDIR);
+  EXPECT_EQ(failureCause([&] { gateway_.getInputStream(folder_ / "missing"); }, kReadError),
+            ENOENT);
+  EXPECT_EQ(failureCause([&] { gateway_.getInputStream(folder_.path()); }, kReadError), EISDIR);
+}
+
+TEST_F(GatewayFileTest, InputStreamReadsFromTheStartAndClosesItsFile) {
+  writeBytes(folder_ / "file", "IPADDR=10.0.0.1\n");
+  const int before = ::open("/dev/null", O_RDONLY);
+  ::close(before);
+  {
+    const auto stream = gateway_.getInputStream(folder_ / "file");
+    std::array<char, 6> chunk{};
+    ASSERT_EQ(stream->read(chunk), 6U);
+    EXPECT_EQ(std::string(chunk.data(), 6), "IPADDR");
+  }
+  // The stream's descriptor was released with it: the lowest free number is free again.
+  const int after = ::open("/dev/null", O_RDONLY);
+  ::close(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(GatewayFileTest, WriteCreatesMissingFoldersAndExactBytes) {
+  const std::string marker = folder_ / "opt/appliance/initial-setup-complete";
+  gateway_.writeToFile(marker, "1");
+  EXPECT_EQ(readBytes(marker), "1");
+  EXPECT_EQ(statOf(marker).st_size, 1);
+  EXPECT_EQ(statOf(marker).st_mode & 07777, 0644U);  // default permissions less the umask
+  EXPECT_EQ(statOf(folder_ / "opt").st_mode & 07777, 0755U);
+  EXPECT_EQ(statOf(folder_ / "opt/appliance").st_mode & 07777, 0755U);
+}
+
+TEST_F(GatewayFileTest, WriteReplacesTheWholeOldContent) {
+  const std::string file = folder_ / "ifcfg-eth0";
+  writeBytes(file, "a much longer old content\nwith a tail\n");
+  gateway_.writeToFile(file, "1");
+  EXPECT_EQ(readBytes(file), "1");
+
+  gateway_.writeToFile(file, std::vector<std::string>{"a", "b"});
+  EXPECT_EQ(readBytes(file), "a\nb\n");
+  gateway_.writeToFile(file, std::vector<std::string>{});
+  EXPECT_EQ(readBytes(file), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
+  const std::string file = folder_ / "ifcfg-eth0";
+  writeBytes(file, "old\n");
+  ::chmod(file.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) ::chown(file.c_str(), kNobody, kNobody);
+  const int reader = ::open(file.c_str(), O_RDONLY);
+
+  gateway_.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
+
+  EXPECT_EQ(readBytes(file), "DEVICE=eth0\n");
+  EXPECT_EQ(statOf(file).st_mode & 07777, 0640U);
+  if (root) {
+    EXPECT_EQ(statOf(file).st_uid, kNobody);
+    EXPECT_EQ(statOf(file).st_gid, kNobody);
+  }
+  // The old file was never truncated: it was renamed over, with no temporary file left.
+  std::array<char, 16> chunk{};
+  EXPECT_EQ(::read(reader, chunk.data(), chunk.size()), 4);
+  EXPECT_EQ(std::string(chunk.data(), 4), "old\n");
+  ::close(reader);
+  EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
+}
+
+TEST_F(GatewayFileTest, WriteThroughSymbolicLinkReplacesItsTarget) {
+  writeBytes(folder_ / "real", "old\n");
+  std::filesystem::create_symlink(folder_ / "real", folder_ / "link");
+  gateway_.writeToFile(folder_ / "link", "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link"));
+  EXPECT_EQ(readBytes(folder_ / "real"), "new");
+}
+
+TEST_F(GatewayFileTest, WritingOverADirectoryRaises) {
+  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_.path(), "1"); }, kWriteError), EISDIR);
+  writeBytes(folder_ / "plain", "");
+  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_ / "plain/below", "1"); }, kWriteError),
+            ENOTDIR);
+}
+
+TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
+  const std::string small = folder_ / "small";
+  ::mkdir(small.c_str(), 0755);
+  const std::string file = small + "/ifcfg-eth0";
+  const int code = runInChild([&] {
+    // A tiny tmpfs, seen only by this child, that is then filled up.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return kSkip;
+    }
+    writeBytes(file, "old content\n");
+    const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(4096, 'f');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+
+    StandardApplianceService gateway;
+    const std::string text(20000, 'n');
+    if (failureCause([&] { gateway.writeToFile(file, text); }, kWriteError) != ENOSPC) return 1;
+    const std::vector<std::string> lines(2000, "DNS1=10.0.0.1");
+    if (failureCause([&] { gateway.writeToFile(file, lines); }, kWriteError) != ENOSPC) return 2;
+    if (readBytes(file) != "old content\n") return 3;
+    if (entriesOf(small) != std::set<std::string>{"ifcfg-eth0", "filler"}) return 4;
+    return 0;
+  });
+  if (code == kSkip) GTEST_SKIP() << "no private mount namespace with a tmpfs here (needs root)";
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(GatewayFileTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
+  const std::string file = folder_ / "ifcfg-eth0";
+  writeBytes(file, "a much longer old content\n");
+  ::chmod(file.c_str(), 0600);
+  ::chown(file.c_str(), kNobody, kNobody);
+  const ino_t inode = statOf(file).st_ino;
+  asNobody([&] {
+    StandardApplianceService gateway;
+    return failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
+                        kWriteError);
+  });
+  EXPECT_EQ(readBytes(file), "a\n");
+  EXPECT_EQ(statOf(file).st_ino, inode);
+  EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
+}
+
+TEST_F(GatewayFileTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
+  const std::string readOnly = folder_ / "read-only";
+  writeBytes(readOnly, "old\n");  // root's, 0644
+  const std::string secret = folder_ / "secret";
+  writeBytes(secret, "s\n");
+  ::chmod(secret.c_str(), 0600);
+  asNobody([&] {
+    StandardApplianceService gateway;
+    const int results[] = {
+        failureCause([&] { gateway.writeToFile(readOnly, "new"); }, kWriteError),
+        failureCause([&] { gateway.writeToFile(folder_ / "missing", "new"); }, kWriteError),
+        failureCause([&] { gateway.readFromFile(secret); }, kReadError),
+        failureCause([&] { gateway.getInputStream(secret); }, kReadError),
+    };
+    for (const int result : results) {
+      if (result != EACCES) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(readBytes(readOnly), "old\n");
+  EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"read-only", "secret"}));
+}
+
+}  // namespace
+}  // namespace console
