@@ -88,6 +88,12 @@ std::string decodeUtf8(std::string_view bytes) {
   return out;
 }
 
+char32_t nextCodePoint(std::string_view text, std::size_t& at) {
+  const Decoded d = decodeOne(text.substr(at));
+  at += d.length;
+  return d.codePoint;
+}
+
 std::size_t utf16Length(std::string_view utf8) {
   std::size_t units = 0;
   while (!utf8.empty()) {

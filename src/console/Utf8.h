@@ -11,6 +11,10 @@ namespace console {
 // maximal invalid subpart) has become U+FFFD. Never fails.
 std::string decodeUtf8(std::string_view bytes);
 
+// The character that starts at `at` in `text` (not past its end), advancing `at` past it; an
+// ill-formed sequence gives U+FFFD.
+char32_t nextCodePoint(std::string_view text, std::size_t& at);
+
 // Number of UTF-16 code units that well-formed UTF-8 text needs (two for a character
 // outside the Basic Multilingual Plane).
 std::size_t utf16Length(std::string_view utf8);

@@ -1,11 +1,14 @@
 #include "console/routines/LogoutRoutine.h"
 
-#include <stdexcept>
+#include "console/routines/YesNo.h"
 
 namespace console::routines {
 
 LogoutRoutine::LogoutRoutine(WrappedConsole& console) : console_(console) {}
 
-bool LogoutRoutine::execute() { throw std::logic_error("not built yet"); }
+bool LogoutRoutine::execute() {
+  console_.clearScreen();
+  return isYes(console_.readLine("Exit. Are you sure (Y/N) [N]: "));
+}
 
 }  // namespace console::routines

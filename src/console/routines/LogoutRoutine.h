@@ -7,7 +7,8 @@ namespace console::routines {
 class LogoutRoutine {
  public:
   explicit LogoutRoutine(WrappedConsole& console);
-  // True when the administrator confirmed the exit.
+  // Clears the screen and asks whether to exit; true only for the answer "Y" or "y". Raises
+  // EndOfInputException when input ends at the question.
   bool execute();
 
  private:

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "console/Utf8.h"
+
 namespace console::routines {
 namespace {
 
@@ -24,38 +26,6 @@ int digitValue(char32_t codePoint) {
   return offset < 10 ? static_cast<int>(offset) : -1;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Decodes the next character of at most three bytes (a digit is never longer) and advances
-// `at`; no value for anything else, an ill-formed or overlong sequence included, so that no
-// odd byte sequence can pass for a digit.
-std::optional<char32_t> nextBmpCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80U) {
-    ++at;
-    return lead;
-  }
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    if (at + 1 >= text.size()) return std::nullopt;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (!isContinuation(second)) return std::nullopt;
-    at += 2;
-    return static_cast<char32_t>(((lead & 0x1FU) << 6U) | (second & 0x3FU));
-  }
-  if (lead >= 0xE0U && lead <= 0xEFU) {
-    if (at + 2 >= text.size()) return std::nullopt;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    const auto third = static_cast<unsigned char>(text[at + 2]);
-    const unsigned char low = lead == 0xE0U ? 0xA0U : 0x80U;   // no overlong form
-    const unsigned char high = lead == 0xEDU ? 0x9FU : 0xBFU;  // no surrogate
-    if (second < low || second > high || !isContinuation(third)) return std::nullopt;
-    at += 3;
-    return static_cast<char32_t>(((lead & 0x0FU) << 12U) | ((second & 0x3FU) << 6U) |
-                                 (third & 0x3FU));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::int32_t> parseNumberedChoice(std::string_view entry, bool allowMinusSign) {
@@ -73,9 +43,7 @@ std::optional<std::int32_t> parseNumberedChoice(std::string_view entry, bool all
   std::int64_t magnitude = 0;
   bool anyDigit = false;
   while (at < entry.size()) {
-    const auto character = nextBmpCharacter(entry, at);
-    if (!character) return std::nullopt;
-    const int digit = digitValue(*character);
+    const int digit = digitValue(nextCodePoint(entry, at));  // U+FFFD and beyond: no digit
     if (digit < 0) return std::nullopt;
     magnitude = magnitude * 10 + digit;
     if (magnitude > limit) return std::nullopt;
