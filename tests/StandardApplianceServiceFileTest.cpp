@@ -243,5 +243,29 @@ TEST_F(GatewayFileTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
   EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"read-only", "secret"}));
 }
 
+TEST_F(GatewayFileTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
+  // The folder would take a new file; the file itself is closed to the writer all the same.
+  const std::string open = folder_ / "open";
+  ::mkdir(open.c_str(), 0755);
+  ::chown(open.c_str(), kNobody, kNobody);
+  const std::string file = open + "/ifcfg-eth0";
+  writeBytes(file, "old\n");  // root's, 0644
+  asNobody([&] {
+    StandardApplianceService gateway;
+    const int results[] = {
+        failureCause([&] { gateway.writeToFile(file, "new"); }, kWriteError),
+        failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
+                     kWriteError),
+    };
+    for (const int result : results) {
+      if (result != EACCES) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(readBytes(file), "old\n");
+  EXPECT_EQ(statOf(file).st_uid, 0U);
+  EXPECT_EQ(entriesOf(open), std::set<std::string>{"ifcfg-eth0"});
+}
+
 }  // namespace
 }  // namespace console

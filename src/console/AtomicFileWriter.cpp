@@ -109,6 +109,9 @@ void AtomicFileWriter::write(const std::string& path, std::string_view bytes) {
     return;
   }
   const fs::path target = exists ? resolveLink(path) : path;
+  // A rename needs only the folder's permission; a file that may not be written in place must
+  // not be replaced either.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throwErrno();
 
   std::string temporaryPath;
   FileDescriptor fd;

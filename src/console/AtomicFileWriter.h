@@ -14,7 +14,8 @@ class AtomicFileWriter {
   // file; the folder is synced too. An existing file keeps its permission bits (and, when
   // running as root, its owner and group); a symbolic link stays and its target is replaced.
   // Where the folder refuses a new file (EACCES, EPERM) but the file itself is writable, or the
-  // file is not a regular file, it is truncated and written in place instead.
+  // file is not a regular file, it is truncated and written in place instead. An existing file
+  // that may not be written is refused (EACCES) even where the folder would take a new one.
   // Throws std::system_error; a failure before the rename removes the temporary file and
   // leaves the old file whole.
   static void write(const std::string& path, std::string_view bytes);

@@ -15,12 +15,13 @@ std::string decodeUtf8(std::string_view bytes);
 // ill-formed sequence gives U+FFFD.
 char32_t nextCodePoint(std::string_view text, std::size_t& at);
 
-// Number of UTF-16 code units that well-formed UTF-8 text needs (two for a character
-// outside the Basic Multilingual Plane).
+// Number of UTF-16 code units that UTF-8 bytes need (two for a character outside the Basic
+// Multilingual Plane); ill-formed bytes count as decodeUtf8 would decode them, as U+FFFD.
 std::size_t utf16Length(std::string_view utf8);
 
-// Writes the UTF-16 code units of well-formed UTF-8 text to `out`, which holds at least
-// utf16Length(utf8) units. Writes into a caller's buffer so that secrets need no temporary.
+// Writes the UTF-16 code units of UTF-8 bytes to `out`, which holds at least utf16Length(utf8)
+// units; ill-formed bytes become U+FFFD. Writes into a caller's buffer so that secrets need no
+// temporary.
 void utf8ToUtf16(std::string_view utf8, char16_t* out);
 
 // Number of UTF-8 bytes that utf16ToUtf8 appends for these code units.
