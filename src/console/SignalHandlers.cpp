@@ -4,6 +4,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "console/StandardWrappedConsole.h"
+
 namespace console {
 
 namespace {
@@ -42,6 +44,7 @@ void SignalHandlers::install(LastStep lastStep) {
 
 void SignalHandlers::handle(int signalNumber) {
   const int savedErrno = errno;
+  StandardWrappedConsole::restoreEchoAfterSignal();
   LastStep lastStep = lastStep_.load();
   if (lastStep != nullptr) {
     lastStep();
