@@ -20,8 +20,6 @@
 #include "PseudoTerminal.h"
 #include "console/routines/MainRoutine.h"
 
-extern char** environ;
-
 namespace console {
 namespace {
 
@@ -80,6 +78,7 @@ PipedRun runWithPipes(const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {CONSOLE_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -170,8 +169,10 @@ class SandboxedConsoleTest : public ::testing::Test {
     expect("Enter new password: ");
   }
 
-  std::string log(const std::string& name) const { return readFile(state_ / "log" / name); }
-  std::string errors() const { return readFile(state_ / "stderr"); }
+  [[nodiscard]] std::string log(const std::string& name) const {
+    return readFile(state_ / "log" / name);
+  }
+  [[nodiscard]] std::string errors() const { return readFile(state_ / "stderr"); }
 
   fs::path state_;
   console::testing::PseudoTerminal terminal_;
@@ -228,6 +229,8 @@ TEST_F(SandboxedConsoleTest, FailingPasswdReportsErrorAndLeavesMarker) {
   EXPECT_EQ(terminal_.wait(kTimeout), 1);
   EXPECT_NE(errors().find("Failed to update password for zorvane-user"), std::string::npos)
       << errors();
+  // After the hidden entry's line feed, the shutdown hook's line end.
+  EXPECT_TRUE(terminal_.output().ends_with("Re-enter new password: \n\n")) << terminal_.output();
   EXPECT_EQ(readFile(state_ / kMarker), "0");
 }
 
@@ -264,6 +267,8 @@ struct SignalCase {
   const char* key;  // nullptr: sent with kill(2)
 };
 
+// gtest looks this name up to print a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
 
 class SignalAtPasswordTest : public SandboxedConsoleTest,
