@@ -1,0 +1,94 @@
+#include "console/Console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "console/ConsoleUnavailableException.h"
+#include "console/EndOfInputException.h"
+#include "console/Errors.h"
+#include "console/SignalHandlers.h"
+#include "console/StandardApplianceService.h"
+#include "console/StandardWrappedConsole.h"
+#include "console/routines/MainRoutine.h"
+
+namespace console {
+
+std::atomic<bool> Console::exitedNormally_{false};
+
+void Console::main(std::span<char* const> /*arguments*/) {
+  std::string report;
+  try {
+    run();
+    return;
+  } catch (const std::exception& error) {
+    report = describeError(error);
+  } catch (...) {
+    report = "unknown error\n";
+  }
+  writeAll(STDERR_FILENO, report);
+  // std::exit, not a plain return or abort: the shutdown sequence, and with it the hook, runs.
+  std::exit(1);
+}
+
+void Console::run() {
+  std::unique_ptr<StandardWrappedConsole> terminal;
+  try {
+    terminal = std::make_unique<StandardWrappedConsole>();
+  } catch (const ConsoleUnavailableException& error) {
+    writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
+    std::exit(2);
+  }
+  SignalHandlers::install(&Console::shutdownHook);
+
+  if (std::atexit(&Console::runShutdownHook) != 0) {
+    throw std::runtime_error("Cannot register the shutdown hook");
+  }
+
+  StandardApplianceService service;
+  routines::MainRoutine mainRoutine(*terminal, service);
+  try {
+    mainRoutine.execute();
+  } catch (const EndOfInputException&) {
+    // Input ended mid-line: move the cursor off it before the shell prompt appears.
+    terminal->println("");
+  }
+  exitedNormally_.store(true);
+}
+
+void Console::shutdownHook() noexcept {
+  if (!exitedNormally_.load()) {
+    writeAll(STDOUT_FILENO, "\n");
+  }
+}
+
+void Console::runShutdownHook() noexcept {
+  try {
+    std::thread hook(&Console::shutdownHook);
+    hook.join();
+  } catch (...) {
+    // No thread to be had: ending the line matters more than where it is done.
+    shutdownHook();
+  }
+}
+
+void Console::writeAll(int descriptor, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t written = write(descriptor, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,310 @@
+// The built console, started on a real pseudo-terminal inside the sandboxed appliance.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PseudoTerminal.h"
+#include "console/routines/MainRoutine.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kTimeout = 20s;
+constexpr const char* kMarker = "appliance/initial-setup-complete";
+constexpr const char* kCurrentPassword = "old-secret";
+constexpr const char* kNewPassword = "new-secret-1";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Output and exit status of the console run with pipes for all three standard streams.
+struct PipedRun {
+  std::string out;
+  std::string err;
+  int waitStatus = 0;
+};
+
+std::string readToEnd(int descriptor) {
+  std::string data;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(descriptor, buffer, sizeof buffer)) != 0) {
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    data.append(buffer, static_cast<std::size_t>(count));
+  }
+  return data;
+}
+
+PipedRun runWithPipes(const std::vector<std::string>& arguments) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2 failed";
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  std::vector<std::string> words = {CONSOLE_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, CONSOLE_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(in[1]);  // nothing to read: the console must not wait for input anyway
+  close(out[1]);
+  close(err[1]);
+  PipedRun run;
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn failed: " << spawned;
+  } else {
+    // Each pipe holds far less than its capacity here, so reading one after the other is safe.
+    run.out = readToEnd(out[0]);
+    run.err = readToEnd(err[0]);
+    waitpid(pid, &run.waitStatus, 0);
+  }
+  close(out[0]);
+  close(err[0]);
+  return run;
+}
+
+TEST(ConsoleEndToEndTest, WithoutTerminalExitsWith2AndSaysWhy) {
+  // Arguments change nothing.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+    const PipedRun run = runWithPipes(arguments);
+    ASSERT_TRUE(WIFEXITED(run.waitStatus)) << run.waitStatus;
+    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 2);
+    EXPECT_EQ(run.err, "setup must be run from an interactive terminal.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Whether the sandbox can make its namespace here: as root a mount namespace, otherwise a
+// user namespace with one.
+bool mountNamespaceAllowed() {
+  static const bool allowed =
+      std::system(getuid() == 0 ? "unshare --mount true 2>/dev/null"
+                                : "unshare --user --map-root-user --mount true 2>/dev/null") == 0;
+  return allowed;
+}
+
+// A sandboxed appliance in a fresh state folder, and the console running in it on a
+// pseudo-terminal.
+class SandboxedConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mountNamespaceAllowed()) {
+      GTEST_SKIP() << "this machine allows no private mount namespace, which the sandbox needs";
+    }
+    char pattern[] = "/tmp/console-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    state_ = pattern;
+    writeFile(state_ / "config" / "password", std::string(kCurrentPassword) + "\n");
+    writeFile(state_ / "network-scripts" / "ifcfg-eth0",
+              "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
+              "DNS1=192.0.2.53\nDNS2=198.51.100.53\n");
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(state_, ignored);
+  }
+
+  // Starts the console; the terminal passes its bytes through unchanged, so that the tests
+  // compare exactly what the console wrote.
+  void start() {
+    terminal_.setOutputProcessing(false);
+    terminal_.startProgram(
+        {SANDBOX_SCRIPT, state_.string(), "--service", STANDIN_SERVICE, "--", CONSOLE_PROGRAM}, {},
+        (state_ / "stderr").string());
+  }
+
+  // Waits for `text` on the terminal; throws, failing the test, when it does not come.
+  void expect(const std::string& text) { terminal_.readUntil(text, kTimeout); }
+
+  void answer(const std::string& prompt, const std::string& line) {
+    expect(prompt);
+    terminal_.send(line + "\n");
+  }
+
+  // The first-run flow up to the new password's prompt.
+  void passFirstRunCheck() {
+    answer("Start by setting the zorvane-user password. Press enter to continue...", "");
+    answer("Enter existing password: ", kCurrentPassword);
+    expect("Enter new password: ");
+  }
+
+  [[nodiscard]] std::string log(const std::string& name) const {
+    return readFile(state_ / "log" / name);
+  }
+  [[nodiscard]] std::string errors() const { return readFile(state_ / "stderr"); }
+
+  fs::path state_;
+  console::testing::PseudoTerminal terminal_;
+};
+
+TEST_F(SandboxedConsoleTest, FirstRunSetsPasswordWritesMarkerAndExits) {
+  writeFile(state_ / kMarker, "0");
+  start();
+  passFirstRunCheck();
+  terminal_.send(std::string(kNewPassword) + "\n");
+  answer("Re-enter new password: ", kNewPassword);
+  answer("Enter an option: ", "3");
+  answer("Exit. Are you sure (Y/N) [N]: ", "y");
+
+  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+  EXPECT_EQ(readFile(state_ / kMarker), "1");
+  EXPECT_EQ(log("su.input"), std::string(kCurrentPassword) + "\n");
+  EXPECT_EQ(log("passwd.input"), std::string(kNewPassword) + "\n" + kNewPassword + "\n");
+  // Nothing follows the answer: no hook line end, no further screen.
+  const std::string output = terminal_.output();
+  EXPECT_TRUE(output.ends_with("Exit. Are you sure (Y/N) [N]: y\n")) << output;
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(SandboxedConsoleTest, EndOfInputAtMenuEndsLineAndExitsWith0) {
+  writeFile(state_ / kMarker, "1");
+  start();
+  expect("Enter an option: ");
+  const std::size_t shown = terminal_.output().size();
+  terminal_.send("\x04");
+
+  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+  EXPECT_EQ(terminal_.output().substr(shown), "\n");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(SandboxedConsoleTest, MissingMarkerReportsErrorAndExitsWith1) {
+  start();
+
+  EXPECT_EQ(terminal_.wait(kTimeout), 1);
+  EXPECT_NE(errors().find("Error reading from file"), std::string::npos) << errors();
+  // The hook's line end, and nothing before it.
+  EXPECT_EQ(terminal_.output(), "\n");
+}
+
+TEST_F(SandboxedConsoleTest, FailingPasswdReportsErrorAndLeavesMarker) {
+  writeFile(state_ / kMarker, "0");
+  writeFile(state_ / "config" / "passwd-exit", "1\n");
+  start();
+  passFirstRunCheck();
+  terminal_.send(std::string(kNewPassword) + "\n");
+  answer("Re-enter new password: ", kNewPassword);
+
+  EXPECT_EQ(terminal_.wait(kTimeout), 1);
+  EXPECT_NE(errors().find("Failed to update password for zorvane-user"), std::string::npos)
+      << errors();
+  // After the hidden entry's line feed, the shutdown hook's line end.
+  EXPECT_TRUE(terminal_.output().ends_with("Re-enter new password: \n\n")) << terminal_.output();
+  EXPECT_EQ(readFile(state_ / kMarker), "0");
+}
+
+TEST_F(SandboxedConsoleTest, InformationScreenShowsExactBytes) {
+  writeFile(state_ / kMarker, "1");
+  start();
+  expect("Enter an option: ");
+
+  const std::string screen = std::string("\x1b[H\x1b[2J") + routines::MainRoutine::BANNER +
+                             "\n"
+                             "\n"
+                             "Administration Panel URL:    https://192.0.2.10:8443\n"
+                             "IP Address:                  192.0.2.10\n"
+                             "Subnet Mask:                 255.255.255.0\n"
+                             "Gateway IP Address:          192.0.2.1\n"
+                             "DNS 1:                       192.0.2.53\n"
+                             "DNS 2:                       198.51.100.53\n"
+                             "\n"
+                             "1) Configure Network\n"
+                             "2) Reset zorvane-user password\n"
+                             "3) Exit\n"
+                             "\n"
+                             "Enter an option: ";
+  EXPECT_EQ(terminal_.output(), screen);
+  terminal_.send("3\n");
+  answer("Exit. Are you sure (Y/N) [N]: ", "Y");
+  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+}
+
+// A signal at the hidden entry: by its key on the terminal, or sent by another process.
+struct SignalCase {
+  const char* name;
+  int signalNumber;
+  const char* key;  // nullptr: sent with kill(2)
+};
+
+// gtest looks this name up to print a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
+
+class SignalAtPasswordTest : public SandboxedConsoleTest,
+                             public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalAtPasswordTest, RestoresEchoEndsLineAndEndsBySignal) {
+  // SIGQUIT would leave a core file; the started program inherits the limit.
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+  writeFile(state_ / kMarker, "0");
+  start();
+  passFirstRunCheck();
+  ASSERT_FALSE(terminal_.echoOn());
+  const std::size_t shown = terminal_.output().size();
+  if (GetParam().key != nullptr) {
+    terminal_.send(GetParam().key);
+  } else {
+    ASSERT_EQ(kill(terminal_.pid(), GetParam().signalNumber), 0);
+  }
+
+  const int status = terminal_.wait(kTimeout);
+  EXPECT_EQ(status, 128 + GetParam().signalNumber);
+  EXPECT_TRUE(terminal_.echoOn());
+  // The hook's line end, so that the shell's prompt starts on a fresh line.
+  EXPECT_EQ(terminal_.output().substr(shown), "\n");
+  EXPECT_EQ(readFile(state_ / kMarker), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPasswordTest,
+                         ::testing::Values(SignalCase{"InterruptKey", SIGINT, "\x03"},
+                                           SignalCase{"QuitKey", SIGQUIT, "\x1c"},
+                                           SignalCase{"Term", SIGTERM, nullptr},
+                                           SignalCase{"Hangup", SIGHUP, nullptr}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace console
