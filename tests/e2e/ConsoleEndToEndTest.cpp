@@ -10,38 +10,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "PseudoTerminal.h"
+#include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 
-namespace console {
+namespace console::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds kTimeout = 20s;
-constexpr const char* kMarker = "appliance/initial-setup-complete";
-constexpr const char* kCurrentPassword = "old-secret";
-constexpr const char* kNewPassword = "new-secret-1";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // Output and exit status of the console run with pipes for all three standard streams.
 struct PipedRun {
@@ -114,70 +95,6 @@ TEST(ConsoleEndToEndTest, WithoutTerminalExitsWith2AndSaysWhy) {
   }
 }
 
-// Whether the sandbox can make its namespace here: as root a mount namespace, otherwise a
-// user namespace with one.
-bool mountNamespaceAllowed() {
-  static const bool allowed =
-      std::system(getuid() == 0 ? "unshare --mount true 2>/dev/null"
-                                : "unshare --user --map-root-user --mount true 2>/dev/null") == 0;
-  return allowed;
-}
-
-// A sandboxed appliance in a fresh state folder, and the console running in it on a
-// pseudo-terminal.
-class SandboxedConsoleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!mountNamespaceAllowed()) {
-      GTEST_SKIP() << "this machine allows no private mount namespace, which the sandbox needs";
-    }
-    char pattern[] = "/tmp/console-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    state_ = pattern;
-    writeFile(state_ / "config" / "password", std::string(kCurrentPassword) + "\n");
-    writeFile(state_ / "network-scripts" / "ifcfg-eth0",
-              "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
-              "DNS1=192.0.2.53\nDNS2=198.51.100.53\n");
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(state_, ignored);
-  }
-
-  // Starts the console; the terminal passes its bytes through unchanged, so that the tests
-  // compare exactly what the console wrote.
-  void start() {
-    terminal_.setOutputProcessing(false);
-    terminal_.startProgram(
-        {SANDBOX_SCRIPT, state_.string(), "--service", STANDIN_SERVICE, "--", CONSOLE_PROGRAM}, {},
-        (state_ / "stderr").string());
-  }
-
-  // Waits for `text` on the terminal; throws, failing the test, when it does not come.
-  void expect(const std::string& text) { terminal_.readUntil(text, kTimeout); }
-
-  void answer(const std::string& prompt, const std::string& line) {
-    expect(prompt);
-    terminal_.send(line + "\n");
-  }
-
-  // The first-run flow up to the new password's prompt.
-  void passFirstRunCheck() {
-    answer("Start by setting the zorvane-user password. Press enter to continue...", "");
-    answer("Enter existing password: ", kCurrentPassword);
-    expect("Enter new password: ");
-  }
-
-  [[nodiscard]] std::string log(const std::string& name) const {
-    return readFile(state_ / "log" / name);
-  }
-  [[nodiscard]] std::string errors() const { return readFile(state_ / "stderr"); }
-
-  fs::path state_;
-  console::testing::PseudoTerminal terminal_;
-};
-
 TEST_F(SandboxedConsoleTest, FirstRunSetsPasswordWritesMarkerAndExits) {
   writeFile(state_ / kMarker, "0");
   start();
@@ -187,7 +104,7 @@ TEST_F(SandboxedConsoleTest, FirstRunSetsPasswordWritesMarkerAndExits) {
   answer("Enter an option: ", "3");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
 
-  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
   EXPECT_EQ(readFile(state_ / kMarker), "1");
   EXPECT_EQ(log("su.input"), std::string(kCurrentPassword) + "\n");
   EXPECT_EQ(log("passwd.input"), std::string(kNewPassword) + "\n" + kNewPassword + "\n");
@@ -204,7 +121,7 @@ TEST_F(SandboxedConsoleTest, EndOfInputAtMenuEndsLineAndExitsWith0) {
   const std::size_t shown = terminal_.output().size();
   terminal_.send("\x04");
 
-  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
   EXPECT_EQ(terminal_.output().substr(shown), "\n");
   EXPECT_EQ(errors(), "");
 }
@@ -212,7 +129,7 @@ TEST_F(SandboxedConsoleTest, EndOfInputAtMenuEndsLineAndExitsWith0) {
 TEST_F(SandboxedConsoleTest, MissingMarkerReportsErrorAndExitsWith1) {
   start();
 
-  EXPECT_EQ(terminal_.wait(kTimeout), 1);
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 1);
   EXPECT_NE(errors().find("Error reading from file"), std::string::npos) << errors();
   // The hook's line end, and nothing before it.
   EXPECT_EQ(terminal_.output(), "\n");
@@ -226,7 +143,7 @@ TEST_F(SandboxedConsoleTest, FailingPasswdReportsErrorAndLeavesMarker) {
   terminal_.send(std::string(kNewPassword) + "\n");
   answer("Re-enter new password: ", kNewPassword);
 
-  EXPECT_EQ(terminal_.wait(kTimeout), 1);
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 1);
   EXPECT_NE(errors().find("Failed to update password for zorvane-user"), std::string::npos)
       << errors();
   // After the hidden entry's line feed, the shutdown hook's line end.
@@ -239,7 +156,7 @@ TEST_F(SandboxedConsoleTest, InformationScreenShowsExactBytes) {
   start();
   expect("Enter an option: ");
 
-  const std::string screen = std::string("\x1b[H\x1b[2J") + routines::MainRoutine::BANNER +
+  const std::string screen = std::string("\x1b[H\x1b[2J") + console::routines::MainRoutine::BANNER +
                              "\n"
                              "\n"
                              "Administration Panel URL:    https://192.0.2.10:8443\n"
@@ -257,7 +174,7 @@ TEST_F(SandboxedConsoleTest, InformationScreenShowsExactBytes) {
   EXPECT_EQ(terminal_.output(), screen);
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "Y");
-  EXPECT_EQ(terminal_.wait(kTimeout), 0) << errors();
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
 }
 
 // A signal at the hidden entry: by its key on the terminal, or sent by another process.
@@ -289,7 +206,7 @@ TEST_P(SignalAtPasswordTest, RestoresEchoEndsLineAndEndsBySignal) {
     ASSERT_EQ(kill(terminal_.pid(), GetParam().signalNumber), 0);
   }
 
-  const int status = terminal_.wait(kTimeout);
+  const int status = terminal_.wait(kE2eTimeout);
   EXPECT_EQ(status, 128 + GetParam().signalNumber);
   EXPECT_TRUE(terminal_.echoOn());
   // The hook's line end, so that the shell's prompt starts on a fresh line.
@@ -307,4 +224,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPasswordTest,
                          });
 
 }  // namespace
-}  // namespace console
+}  // namespace console::testing

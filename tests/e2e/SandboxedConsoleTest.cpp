@@ -1,0 +1,87 @@
+#include "SandboxedConsoleTest.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace console::testing {
+namespace {
+
+// Whether the sandbox can make its namespace here: as root a mount namespace, otherwise a
+// user namespace with one.
+bool mountNamespaceAllowed() {
+  static const bool allowed =
+      std::system(getuid() == 0 ? "unshare --mount true 2>/dev/null"
+                                : "unshare --user --map-root-user --mount true 2>/dev/null") == 0;
+  return allowed;
+}
+
+}  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+void SandboxedConsoleTest::SetUp() {
+  if (!mountNamespaceAllowed()) {
+    GTEST_SKIP() << "this machine allows no private mount namespace, which the sandbox needs";
+  }
+  char pattern[] = "/tmp/console-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  state_ = pattern;
+  writeFile(state_ / "config" / "password", std::string(kCurrentPassword) + "\n");
+  writeFile(state_ / kInterfaceFile,
+            "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
+            "DNS1=192.0.2.53\nDNS2=198.51.100.53\n");
+}
+
+void SandboxedConsoleTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(state_, ignored);
+}
+
+void SandboxedConsoleTest::start() {
+  terminal_.setOutputProcessing(false);
+  terminal_.startProgram(
+      {SANDBOX_SCRIPT, state_.string(), "--service", STANDIN_SERVICE, "--", CONSOLE_PROGRAM}, {},
+      (state_ / "stderr").string());
+}
+
+void SandboxedConsoleTest::expect(const std::string& text) {
+  terminal_.readUntil(text, kE2eTimeout);
+}
+
+void SandboxedConsoleTest::answer(const std::string& prompt, const std::string& line) {
+  expect(prompt);
+  terminal_.send(line + "\n");
+}
+
+void SandboxedConsoleTest::passFirstRunCheck() {
+  answer("Start by setting the zorvane-user password. Press enter to continue...", "");
+  answer("Enter existing password: ", kCurrentPassword);
+  expect("Enter new password: ");
+}
+
+void SandboxedConsoleTest::exitFromMenu() {
+  answer("Enter an option: ", "3");
+  answer("Exit. Are you sure (Y/N) [N]: ", "y");
+  EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
+}
+
+std::string SandboxedConsoleTest::log(const std::string& name) const {
+  return readFile(state_ / "log" / name);
+}
+
+std::string SandboxedConsoleTest::errors() const { return readFile(state_ / "stderr"); }
+
+}  // namespace console::testing
