@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "console/ControlFailure.h"
-#include "console/ControlReply.h"
 #include "console/ControlSocket.h"
 
 namespace console {
@@ -205,7 +204,7 @@ struct ReplyCase {
 void PrintTo(const ReplyCase& replyCase, std::ostream* out) { *out << replyCase.name; }
 
 std::vector<ReplyCase> replyCases() {
-  const std::string megabyte(ControlReply::kMaxLineBytes, ' ');
+  const std::string megabyte(std::size_t{1} << 20, ' ');  // the bound: 1 MiB
   const std::string ok = R"({"status":"ok"})";
   const auto nested = [](int arrays) {
     return R"({"status":"x","message":)" + std::string(static_cast<std::size_t>(arrays), '[') +
