@@ -445,6 +445,15 @@ TEST(ControlSocketClientTest, AnswerRacingTheTimerGivesTheReplyOrTheTimeout) {
   }
 }
 
+TEST(ControlSocketClientTest, WriteWaitingAtTheLimitTimesOut) {
+  // A service that takes the connection but reads nothing keeps a large request's write
+  // waiting until the limit ends it.
+  ControlServer server([](int) { std::this_thread::sleep_for(kLimit * 3); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ControlSocketClient(server.path(), kLimit).send(std::string(8 << 20, 'x')), kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLimit * 2);
+}
+
 TEST(ControlSocketClientTest, ServiceGoneWhileTheRequestIsWrittenFailsTheWrite) {
   // A request far larger than the socket buffer keeps the write waiting when the service
   // closes without reading; the process must survive it (no SIGPIPE).
