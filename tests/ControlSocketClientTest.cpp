@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "console/ControlFailure.h"
-#include "console/ControlReply.h"
 #include "console/ControlSocket.h"
 
 namespace console {
@@ -205,7 +204,7 @@ struct ReplyCase {
 void PrintTo(const ReplyCase& replyCase, std::ostream* out) { *out << replyCase.name; }
 
 std::vector<ReplyCase> replyCases() {
-  const std::string megabyte(ControlReply::kMaxLineBytes, ' ');
+  const std::string megabyte(std::size_t{1} << 20, ' ');  // the bound: 1 MiB
   const std::string ok = R"({"status":"ok"})";
   const auto nested = [](int arrays) {
     return R"({"status":"x","message":)" + std::string(static_cast<std::size_t>(arrays), '[') +
@@ -444,6 +443,15 @@ TEST(ControlSocketClientTest, AnswerRacingTheTimerGivesTheReplyOrTheTimeout) {
                 AnyOf(Eq(std::optional<std::string>("late")), Eq(kTimedOut)))
         << "offset " << offset.count() << " ms";
   }
+}
+
+TEST(ControlSocketClientTest, WriteWaitingAtTheLimitTimesOut) {
+  // A service that takes the connection but reads nothing keeps a large request's write
+  // waiting until the limit ends it.
+  ControlServer server([](int) { std::this_thread::sleep_for(kLimit * 3); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ControlSocketClient(server.path(), kLimit).send(std::string(8 << 20, 'x')), kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLimit * 2);
 }
 
 TEST(ControlSocketClientTest, ServiceGoneWhileTheRequestIsWrittenFailsTheWrite) {

@@ -24,6 +24,8 @@ struct ChunkWiper {
 bool TerminalLineReader::readLine(SecretBuffer& line) {
   line.clear();
   if (takePending(line)) return true;
+  // The rest of a read after its last line end came without a line end of its own.
+  if (!line.empty() && !pendingCutShort_) return true;
   std::array<char, kChunkSize> chunk{};
   const ChunkWiper wiper{chunk};
   for (;;) {
@@ -37,9 +39,10 @@ bool TerminalLineReader::readLine(SecretBuffer& line) {
     const auto size = static_cast<std::size_t>(count);
     pending_.append(chunk.data(), size);
     explicit_bzero(chunk.data(), size);
-    if (takePending(line)) return true;
     // A full buffer may have cut a long line short; anything less is all the terminal had.
-    if (line.size() > before && size < chunk.size()) return true;
+    pendingCutShort_ = size == chunk.size();
+    if (takePending(line)) return true;
+    if (line.size() > before && !pendingCutShort_) return true;
   }
 }
 

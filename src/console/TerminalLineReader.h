@@ -6,9 +6,9 @@ namespace console {
 
 // Splits what a terminal's input descriptor delivers into lines, whatever mode the terminal
 // is in. Line ends are LF, CR and CR LF; an LF that arrives first after a line that ended in
-// CR completes that line end. Bytes after a line end stay pending for the next line. A read
-// that delivers characters without a line end (the end-of-file key after them) ends the line
-// at once.
+// CR completes that line end. Bytes after a line end stay pending for the next line.
+// Characters that end a read without a line end (the end-of-file key after them) are a line at
+// once, also when a line end came before them in the same read.
 class TerminalLineReader {
  public:
   explicit TerminalLineReader(int fd) : fd_(fd) {}
@@ -25,6 +25,9 @@ class TerminalLineReader {
 
   int fd_;
   SecretBuffer pending_;
+  // Whether the read that filled `pending_` filled the whole buffer, so that its last line
+  // may go on in the next read; a shorter read ended with what the terminal had.
+  bool pendingCutShort_ = false;
   bool lineEndedInCr_ = false;
 };
 
