@@ -1,5 +1,6 @@
 #include "console/routines/ChangePasswordRoutine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -125,16 +126,8 @@ TEST(ChangePasswordRoutineMarkerTest, ReadsMarkerOnceBeforeFirstPrompt) {
 TEST_F(ChangePasswordRoutineTest, MissingMarkerFailsAfterClearBeforeAnyPrompt) {
   service.removeFile(kMarker);
   console.type({"old"});
-  EXPECT_THROW(
-      {
-        try {
-          run();
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ(e.what(), "Error reading from file");
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_THAT([&] { run(); }, ::testing::ThrowsMessage<std::runtime_error>(
+                                  ::testing::StrEq("Error reading from file")));
   EXPECT_EQ(console.screen(), FakeConsole::kClear);
   EXPECT_TRUE(service.commands().empty());
 }

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "console/ControlFailure.h"
 #include "console/ControlSocket.h"
 
@@ -67,29 +68,6 @@ std::string jsonError(const std::string& text) {
 }
 
 // A folder of its own under /tmp (short, so that socket paths fit), removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string name = "/tmp/control-test-XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::system_error(errno, std::system_category(), "mkdtemp");
-    }
-    path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // A Unix-domain stream socket bound at `path`; listening unless `listen` is false.
 int boundSocket(const std::string& path, bool listen) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -147,7 +125,7 @@ class ControlServer {
   using Handler = std::function<void(int fd)>;
 
   explicit ControlServer(Handler handler, int connections = 1)
-      : path_(dir_.file("control.sock")), listenFd_(boundSocket(path_, true)) {
+      : path_(dir_ / "control.sock"), listenFd_(boundSocket(path_, true)) {
     thread_ = std::thread([this, handler = std::move(handler), connections] {
       for (int i = 0; i < connections; ++i) {
         const int fd = ::accept(listenFd_, nullptr, nullptr);
@@ -175,7 +153,7 @@ class ControlServer {
   }
 
  private:
-  TempDir dir_;
+  testing::TemporaryFolder dir_;
   std::string path_;
   int listenFd_;
   std::thread thread_;
@@ -357,14 +335,13 @@ TEST(ControlSocketClientTest, RequestIsTheCommandWordAndLineFeedOnAnOpenConnecti
 }
 
 TEST(ControlSocketClientTest, MissingSocketFileGivesTheSystemText) {
-  TempDir dir;
-  EXPECT_EQ(ControlSocketClient(dir.file("missing.sock"), kLimit).send(kCommand),
-            systemText(ENOENT));
+  testing::TemporaryFolder dir;
+  EXPECT_EQ(ControlSocketClient(dir / "missing.sock", kLimit).send(kCommand), systemText(ENOENT));
 }
 
 TEST(ControlSocketClientTest, SocketFileWithoutListenerIsNotRunning) {
-  TempDir dir;
-  const std::string path = dir.file("control.sock");
+  testing::TemporaryFolder dir;
+  const std::string path = dir / "control.sock";
   ::close(boundSocket(path, false));
   EXPECT_EQ(ControlSocketClient(path, kLimit).send(kCommand), kNotRunning);
 }
@@ -379,8 +356,8 @@ TEST(ControlSocketClientTest, SocketTheUserMayNotOpenIsPermissionDenied) {
   }
   const uid_t uid = nobody->pw_uid;
   const gid_t gid = nobody->pw_gid;
-  TempDir dir;
-  const std::string path = dir.file("control.sock");
+  testing::TemporaryFolder dir;
+  const std::string path = dir / "control.sock";
   const int listenFd = boundSocket(path, true);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0700), 0);

@@ -14,31 +14,10 @@
 #include <string>
 #include <system_error>
 
+#include "TemporaryFolder.h"
 #include "console/Errors.h"
 
 namespace console::testing {
-
-// A fresh folder under /tmp, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    char pattern[] = "/tmp/gateway-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::system_error(errno, std::generic_category());
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  [[nodiscard]] const std::string& path() const { return path_; }
-  [[nodiscard]] std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

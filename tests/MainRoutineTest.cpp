@@ -1,5 +1,6 @@
 #include "console/routines/MainRoutine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -128,16 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainRoutineTest, MissingConfigurationFailsAfterClear) {
   service.removeFile(kConfig);
-  EXPECT_THROW(
-      {
-        try {
-          run();
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ(e.what(), "Error reading from file");
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_THAT([&] { run(); }, ::testing::ThrowsMessage<std::runtime_error>(
+                                  ::testing::StrEq("Error reading from file")));
   EXPECT_EQ(console.screen(), kClear);
 }
 
