@@ -24,8 +24,10 @@ constexpr const char* kRestart =
 // IP address, subnet mask, gateway, DNS 1, DNS 2.
 using Values = std::array<std::string, 5>;
 
-const Values kOriginalValues = {"192.0.2.10", "255.255.255.0", "192.0.2.1", "192.0.2.53",
-                                "198.51.100.53"};
+// What kOriginalFile holds.
+Values originalValues() {
+  return {"192.0.2.10", "255.255.255.0", "192.0.2.1", "192.0.2.53", "198.51.100.53"};
+}
 
 std::string interfaceFile(const Values& values) {
   return "DEVICE=eth0\nONBOOT=yes\nBOOTPROTO=static\nIPADDR=" + values[0] +
@@ -119,12 +121,12 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
   writeFile(state_ / "config" / "ifup-exit", "1\n");
   startWizard();
   // All blank: the file is rewritten all the same.
-  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), "\n" + summary(kOriginalValues));
+  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), "\n" + summary(originalValues()));
 
   terminal_.send("1\n");
   EXPECT_EQ(terminal_.readUntil(kPause, kE2eTimeout),
             std::string("1\n\nNetwork configuration updated\n") + kPause);
-  EXPECT_EQ(interfaceFileNow(), interfaceFile(kOriginalValues));
+  EXPECT_EQ(interfaceFileNow(), interfaceFile(originalValues()));
   EXPECT_EQ(log("commands.log"), kRestart);
 
   terminal_.send("\n");
@@ -168,7 +170,7 @@ TEST_F(NetworkWizardEndToEndTest, StartOverAndExitLeaveFileAndInterfaceAlone) {
 
   terminal_.send("\n");
   EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout),
-            "\n" + informationScreen(kOriginalValues));
+            "\n" + informationScreen(originalValues()));
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
