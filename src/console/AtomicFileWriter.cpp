@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "console/Errors.h"
 #include "console/FileDescriptor.h"
 
 namespace console {
@@ -18,8 +19,6 @@ namespace console {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
 
 void writeAll(const FileDescriptor& fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "console/Errors.h"
 #include "console/FileDescriptor.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): unistd.h hides it in C++
@@ -20,8 +21,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): unistd.h h
 namespace console {
 
 namespace {
-
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
 
 // The posix_spawn family returns its error number instead of setting errno.
 void check(int errorNumber) {

@@ -1,5 +1,6 @@
 #include "console/Errors.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,6 +13,8 @@ void throwWithSystemCause(const std::string& message, int errorNumber) {
     throwWithCurrentCause(message);
   }
 }
+
+void throwErrno() { throw std::system_error(errno, std::generic_category()); }
 
 void throwWithCurrentCause(const std::string& message) {
   std::throw_with_nested(std::runtime_error(message));

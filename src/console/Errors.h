@@ -10,6 +10,9 @@ namespace console {
 // `errorNumber` (a std::system_error) as the cause.
 [[noreturn]] void throwWithSystemCause(const std::string& message, int errorNumber);
 
+// Raises the operating system's current error (errno) as a std::system_error.
+[[noreturn]] void throwErrno();
+
 // Raises `message` with the exception being handled as its cause; call inside a catch block.
 [[noreturn]] void throwWithCurrentCause(const std::string& message);
 

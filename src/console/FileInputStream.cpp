@@ -7,13 +7,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "console/Errors.h"
+
 namespace console {
-
-namespace {
-
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
-
-}  // namespace
 
 std::unique_ptr<FileInputStream> FileInputStream::open(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
