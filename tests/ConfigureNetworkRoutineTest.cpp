@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/EndOfInputException.h"
-#include "console/NetworkConfigUtil.h"
+#include "console/config/NetworkConfigUtil.h"
+#include "console/system/AppliancePaths.h"
+#include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
 
@@ -16,11 +17,11 @@ namespace console::routines {
 namespace {
 
 using namespace std::string_literals;
-using testing::FakeApplianceService;
-using testing::FakeConsole;
+using test::FakeApplianceService;
+using test::FakeConsole;
 using Values = std::array<std::string, 5>;
 
-constexpr const char* kPath = NetworkConfigUtil::kPath;
+constexpr const char* kPath = AppliancePaths::kInterfaceFile;
 constexpr const char* kIfdown = "sudo /usr/sbin/ifdown eth0";
 constexpr const char* kIfup = "sudo /usr/sbin/ifup eth0";
 constexpr const char* kInstructions =

@@ -1,4 +1,4 @@
-#include "console/ControlSocketClient.h"
+#include "console/control/ControlSocketClient.h"
 
 #include <grp.h>
 #include <poll.h>
@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "TemporaryFolder.h"
-#include "console/ControlFailure.h"
-#include "console/ControlSocket.h"
+#include "console/control/ControlFailure.h"
+#include "console/control/ControlSocket.h"
+#include "support/TemporaryFolder.h"
 
 namespace console {
 namespace {
@@ -153,7 +153,7 @@ class ControlServer {
   }
 
  private:
-  testing::TemporaryFolder dir_;
+  test::TemporaryFolder dir_;
   std::string path_;
   int listenFd_;
   std::thread thread_;
@@ -335,12 +335,12 @@ TEST(ControlSocketClientTest, RequestIsTheCommandWordAndLineFeedOnAnOpenConnecti
 }
 
 TEST(ControlSocketClientTest, MissingSocketFileGivesTheSystemText) {
-  testing::TemporaryFolder dir;
+  test::TemporaryFolder dir;
   EXPECT_EQ(ControlSocketClient(dir / "missing.sock", kLimit).send(kCommand), systemText(ENOENT));
 }
 
 TEST(ControlSocketClientTest, SocketFileWithoutListenerIsNotRunning) {
-  testing::TemporaryFolder dir;
+  test::TemporaryFolder dir;
   const std::string path = dir / "control.sock";
   ::close(boundSocket(path, false));
   EXPECT_EQ(ControlSocketClient(path, kLimit).send(kCommand), kNotRunning);
@@ -356,7 +356,7 @@ TEST(ControlSocketClientTest, SocketTheUserMayNotOpenIsPermissionDenied) {
   }
   const uid_t uid = nobody->pw_uid;
   const gid_t gid = nobody->pw_gid;
-  testing::TemporaryFolder dir;
+  test::TemporaryFolder dir;
   const std::string path = dir / "control.sock";
   const int listenFd = boundSocket(path, true);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);

@@ -1,10 +1,10 @@
-#include "console/Format.h"
+#include "console/text/Format.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "console/Errors.h"
+#include "console/text/Errors.h"
 
 namespace console {
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "console/EndOfInputException.h"
+#include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
 
 namespace console::routines {
 namespace {
 
-using testing::FakeApplianceService;
-using testing::FakeConsole;
+using test::FakeApplianceService;
+using test::FakeConsole;
 
 constexpr const char* kMarker = "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
 constexpr const char* kConfig = "/etc/sysconfig/network-scripts/ifcfg-eth0";

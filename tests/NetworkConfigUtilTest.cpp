@@ -1,10 +1,11 @@
-#include "console/NetworkConfigUtil.h"
+#include "console/config/NetworkConfigUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "console/system/AppliancePaths.h"
 #include "fakes/FakeApplianceService.h"
 
 namespace console {
@@ -12,8 +13,8 @@ namespace {
 
 class NetworkConfigUtilTest : public ::testing::Test {
  protected:
-  testing::FakeApplianceService service_;
-  const std::string path_ = NetworkConfigUtil::kPath;
+  test::FakeApplianceService service_;
+  const std::string path_ = AppliancePaths::kInterfaceFile;
 };
 
 TEST_F(NetworkConfigUtilTest, SetWritesExactlyThirteenLinesAndGetReadsThemBack) {

@@ -1,4 +1,4 @@
-#include "console/PropertiesReader.h"
+#include "console/config/PropertiesReader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "console/EndOfInputException.h"
 #include "console/routines/SSHOffRoutine.h"
 #include "console/routines/SSHOnRoutine.h"
 #include "console/routines/SSHStatusRoutine.h"
+#include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
 
 namespace console::routines {
 namespace {
 
-using testing::FakeApplianceService;
-using testing::FakeConsole;
+using test::FakeApplianceService;
+using test::FakeConsole;
 using Call = FakeApplianceService::CommandCall;
 
 constexpr std::string_view kClear = FakeConsole::kClear;

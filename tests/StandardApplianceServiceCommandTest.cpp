@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "GatewayTestSupport.h"
-#include "console/StandardApplianceService.h"
+#include "console/system/StandardApplianceService.h"
+#include "support/GatewayTestSupport.h"
 
 namespace console {
 namespace {
 
-using testing::failureCause;
-using testing::readBytes;
-using testing::TemporaryFolder;
-using testing::writeBytes;
+using test::failureCause;
+using test::readBytes;
+using test::TemporaryFolder;
+using test::writeBytes;
 
 const char* const kRunError = "Error running command";
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "GatewayTestSupport.h"
-#include "console/StandardApplianceService.h"
+#include "console/system/StandardApplianceService.h"
+#include "support/GatewayTestSupport.h"
 
 namespace console {
 namespace {
 
-using testing::failureCause;
-using testing::readBytes;
-using testing::runInChild;
-using testing::TemporaryFolder;
-using testing::writeBytes;
+using test::failureCause;
+using test::readBytes;
+using test::runInChild;
+using test::TemporaryFolder;
+using test::writeBytes;
 
 const char* const kReadError = "Error reading from file";
 const char* const kWriteError = "Error writing to file";

@@ -1,4 +1,4 @@
-#include "console/StandardWrappedConsole.h"
+#include "console/terminal/StandardWrappedConsole.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "PseudoTerminal.h"
-#include "console/ConsoleUnavailableException.h"
-#include "console/EndOfInputException.h"
+#include "console/terminal/ConsoleUnavailableException.h"
+#include "console/terminal/EndOfInputException.h"
+#include "support/PseudoTerminal.h"
 
 namespace console {
 namespace {
 
-using testing::PseudoTerminal;
+using test::PseudoTerminal;
 using Redirect = PseudoTerminal::Redirect;
 
 constexpr const char* kEndMarker = "\x01<end>";

@@ -1,4 +1,4 @@
-#include "console/TimeoutTimer.h"
+#include "console/control/TimeoutTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/EndOfInputException.h"
+#include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
 
 namespace console::routines {
 namespace {
 
-using testing::FakeApplianceService;
-using testing::FakeConsole;
+using test::FakeApplianceService;
+using test::FakeConsole;
 
 constexpr std::string_view kClear = FakeConsole::kClear;
 constexpr std::string_view kQuestion =

@@ -1,8 +1,8 @@
-#include "console/Utf8.h"
+#include "console/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
-#include "console/PasswordEntry.h"
+#include "console/terminal/PasswordEntry.h"
 
 namespace console {
 namespace {

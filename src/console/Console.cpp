@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "console/ConsoleUnavailableException.h"
-#include "console/EndOfInputException.h"
-#include "console/Errors.h"
 #include "console/SignalHandlers.h"
-#include "console/StandardApplianceService.h"
-#include "console/StandardWrappedConsole.h"
 #include "console/routines/MainRoutine.h"
+#include "console/system/StandardApplianceService.h"
+#include "console/terminal/ConsoleUnavailableException.h"
+#include "console/terminal/EndOfInputException.h"
+#include "console/terminal/StandardWrappedConsole.h"
+#include "console/text/Errors.h"
 
 namespace console {
 

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <system_error>
 
-#include "console/StandardWrappedConsole.h"
+#include "console/terminal/StandardWrappedConsole.h"
 
 namespace console {
 

@@ -18,7 +18,7 @@
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 
-namespace console::testing {
+namespace console::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,4 +224,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPasswordTest,
                          });
 
 }  // namespace
-}  // namespace console::testing
+}  // namespace console::test

@@ -10,7 +10,7 @@
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 
-namespace console::testing {
+namespace console::test {
 namespace {
 
 constexpr const char* kClear = "\x1b[H\x1b[2J";
@@ -179,4 +179,4 @@ TEST_F(NetworkWizardEndToEndTest, StartOverAndExitLeaveFileAndInterfaceAlone) {
 }
 
 }  // namespace
-}  // namespace console::testing
+}  // namespace console::test

@@ -13,7 +13,7 @@
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 
-namespace console::testing {
+namespace console::test {
 namespace {
 
 constexpr const char* kClear = "\x1b[H\x1b[2J";
@@ -166,4 +166,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WordCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
-}  // namespace console::testing
+}  // namespace console::test

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace console::testing {
+namespace console::test {
 namespace {
 
 // Whether the sandbox can make its namespace here: as root a mount namespace, otherwise a
@@ -84,4 +84,4 @@ std::string SandboxedConsoleTest::log(const std::string& name) const {
 
 std::string SandboxedConsoleTest::errors() const { return readFile(state_ / "stderr"); }
 
-}  // namespace console::testing
+}  // namespace console::test

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
-namespace console::testing {
+namespace console::test {
 
 inline constexpr std::chrono::milliseconds kE2eTimeout = std::chrono::seconds(20);
 inline constexpr const char* kMarker = "appliance/initial-setup-complete";
@@ -48,4 +48,4 @@ class SandboxedConsoleTest : public ::testing::Test {
   PseudoTerminal terminal_;
 };
 
-}  // namespace console::testing
+}  // namespace console::test

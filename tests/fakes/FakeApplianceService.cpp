@@ -4,9 +4,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "console/Errors.h"
+#include "console/text/Errors.h"
 
-namespace console::testing {
+namespace console::test {
 namespace {
 
 // Serves a text, then optionally fails as a broken device would.
@@ -91,4 +91,4 @@ std::optional<std::string> FakeApplianceService::sendControlCommand(const std::s
   return reply;
 }
 
-}  // namespace console::testing
+}  // namespace console::test

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/ApplianceService.h"
+#include "console/system/ApplianceService.h"
 
-namespace console::testing {
+namespace console::test {
 
 // A gateway that serves files from a map, records every command with its input lines, and
 // plays scripted command results and control replies. Failures are raised with the real
@@ -73,4 +73,4 @@ class FakeApplianceService : public ApplianceService {
   int lastExitCode_ = -1;
 };
 
-}  // namespace console::testing
+}  // namespace console::test

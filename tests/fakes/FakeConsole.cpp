@@ -1,9 +1,9 @@
 #include "fakes/FakeConsole.h"
 
-#include "console/EndOfInputException.h"
-#include "console/Format.h"
+#include "console/terminal/EndOfInputException.h"
+#include "console/text/Format.h"
 
-namespace console::testing {
+namespace console::test {
 
 FakeConsole& FakeConsole::type(const std::vector<std::string>& lines) {
   input_.insert(input_.end(), lines.begin(), lines.end());
@@ -68,4 +68,4 @@ std::string FakeConsole::lastScreen() const {
   return at == std::string::npos ? screen_ : screen_.substr(at + std::string(kClear).size());
 }
 
-}  // namespace console::testing
+}  // namespace console::test

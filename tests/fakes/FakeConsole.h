@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/WrappedConsole.h"
+#include "console/terminal/WrappedConsole.h"
 
-namespace console::testing {
+namespace console::test {
 
 // A terminal that plays scripted input and records the screen as a terminal would show it:
 // clearScreen writes its escape bytes, a line read echoes the answer and a line feed, and a
@@ -47,4 +47,4 @@ class FakeConsole : public WrappedConsole {
   int clears_ = 0;
 };
 
-}  // namespace console::testing
+}  // namespace console::test

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/ControlFailure.h"
-#include "console/ControlReply.h"
-#include "console/Utf8.h"
+#include "console/control/ControlFailure.h"
+#include "console/control/ControlReply.h"
+#include "console/text/Utf8.h"
 
 // NOLINTNEXTLINE(readability-identifier-naming): the entry point libFuzzer calls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

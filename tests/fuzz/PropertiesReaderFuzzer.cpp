@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "console/PropertiesReader.h"
-#include "console/Utf8.h"
+#include "console/config/PropertiesReader.h"
+#include "console/text/Utf8.h"
 
 namespace {
 

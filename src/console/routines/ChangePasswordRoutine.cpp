@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/Utf8.h"
-#include "console/routines/MainRoutine.h"
-#include "console/routines/Pause.h"
+#include "console/routines/Prompts.h"
+#include "console/system/AppliancePaths.h"
+#include "console/text/Utf8.h"
 
 namespace console::routines {
 namespace {
@@ -56,7 +56,7 @@ void ChangePasswordRoutine::execute() {
 }
 
 std::int32_t ChangePasswordRoutine::readCurrentPassword() {
-  const bool firstRunFinished = service_.readFromFile(MainRoutine::kMarkerPath) == "1";
+  const bool firstRunFinished = service_.readFromFile(AppliancePaths::kMarkerFile) == "1";
   while (true) {
     const PasswordEntry entry = console_.readPassword("Enter existing password: ");
     {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/ApplianceService.h"
-#include "console/PasswordEntry.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/PasswordEntry.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

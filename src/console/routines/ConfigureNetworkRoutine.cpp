@@ -2,9 +2,8 @@
 
 #include <regex>
 
-#include "console/NetworkConfigUtil.h"
-#include "console/routines/NumberedChoice.h"
-#include "console/routines/Pause.h"
+#include "console/config/NetworkConfigUtil.h"
+#include "console/routines/Prompts.h"
 
 namespace console::routines {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "console/ApplianceService.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

@@ -1,6 +1,6 @@
 #include "console/routines/LogoutRoutine.h"
 
-#include "console/routines/YesNo.h"
+#include "console/routines/Prompts.h"
 
 namespace console::routines {
 

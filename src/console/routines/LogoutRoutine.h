@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/WrappedConsole.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

@@ -1,15 +1,16 @@
 #include "console/routines/MainRoutine.h"
 
-#include "console/EndOfInputException.h"
-#include "console/NetworkConfigUtil.h"
+#include "console/config/NetworkConfigUtil.h"
 #include "console/routines/ChangePasswordRoutine.h"
 #include "console/routines/ConfigureNetworkRoutine.h"
 #include "console/routines/LogoutRoutine.h"
-#include "console/routines/NumberedChoice.h"
+#include "console/routines/Prompts.h"
 #include "console/routines/SSHOffRoutine.h"
 #include "console/routines/SSHOnRoutine.h"
 #include "console/routines/SSHStatusRoutine.h"
 #include "console/routines/UserAccountLockRemoveRoutine.h"
+#include "console/system/AppliancePaths.h"
+#include "console/terminal/EndOfInputException.h"
 
 namespace console::routines {
 namespace {
@@ -23,7 +24,7 @@ MainRoutine::MainRoutine(WrappedConsole& console, ApplianceService& service)
     : console_(console), service_(service) {}
 
 void MainRoutine::execute() {
-  if (service_.readFromFile(kMarkerPath) != "1") runFirstRun();
+  if (service_.readFromFile(AppliancePaths::kMarkerFile) != "1") runFirstRun();
   do {
     console_.clearScreen();
     printInfo();
@@ -41,7 +42,7 @@ void MainRoutine::runFirstRun() {
   static_cast<void>(console_.readLine());
   ChangePasswordRoutine(console_, service_).execute();
   // Reached whatever the routine did, also without a change: the first run is over.
-  service_.writeToFile(kMarkerPath, "1");
+  service_.writeToFile(AppliancePaths::kMarkerFile, "1");
 }
 
 void MainRoutine::printInfo() {

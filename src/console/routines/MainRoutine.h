@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "console/ApplianceService.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 
@@ -12,10 +12,6 @@ namespace console::routines {
 // then the information screen and main menu, over and over, until the exit is confirmed.
 class MainRoutine {
  public:
-  // The first-run marker: exactly "1" (no line end) once the first run is done.
-  static constexpr const char* kMarkerPath =
-      "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
-
   // The product word in art (six rows of 35 characters), then the product name. Printed as a
   // format text, so it holds no percent sign.
   static constexpr const char* BANNER =

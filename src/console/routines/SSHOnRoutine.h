@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/ApplianceService.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "console/routines/Pause.h"
-#include "console/routines/YesNo.h"
+#include "console/routines/Prompts.h"
 
 namespace console::routines {
 

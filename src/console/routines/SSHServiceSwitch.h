@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
-#include "console/ApplianceService.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

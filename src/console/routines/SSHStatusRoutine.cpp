@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/routines/Pause.h"
+#include "console/routines/Prompts.h"
 
 namespace console::routines {
 namespace {

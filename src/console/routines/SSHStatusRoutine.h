@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/ApplianceService.h"
-#include "console/WrappedConsole.h"
+#include "console/system/ApplianceService.h"
+#include "console/terminal/WrappedConsole.h"
 
 namespace console::routines {
 

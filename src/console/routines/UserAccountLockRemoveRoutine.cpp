@@ -1,7 +1,6 @@
 #include "console/routines/UserAccountLockRemoveRoutine.h"
 
-#include "console/routines/Pause.h"
-#include "console/routines/YesNo.h"
+#include "console/routines/Prompts.h"
 
 namespace console::routines {
 

@@ -1,8 +1,0 @@
-#include "console/ConsoleUnavailableException.h"
-
-namespace console {
-
-ConsoleUnavailableException::ConsoleUnavailableException()
-    : std::runtime_error("setup must be run from an interactive terminal.") {}
-
-}  // namespace console

@@ -1,7 +1,0 @@
-#include "console/EndOfInputException.h"
-
-namespace console {
-
-EndOfInputException::EndOfInputException() : std::runtime_error("End of input reached.") {}
-
-}  // namespace console
