@@ -20,6 +20,7 @@
 
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
+#include "console/terminal/TerminalEcho.h"
 #include "support/PseudoTerminal.h"
 
 namespace console {
@@ -393,7 +394,7 @@ class StandardWrappedConsoleEndingTest : public ::testing::TestWithParam<EndingC
 
 // The process ends while a password entry waits with echo off: by exit() on another thread
 // (the arrangement registered at the first entry runs), or by a signal whose handler calls
-// restoreEchoAfterSignal.
+// TerminalEcho::restoreAfterSignal.
 TEST_P(StandardWrappedConsoleEndingTest, ProcessEndDuringEntryRestoresEcho) {
   const EndingCase& c = GetParam();
   PseudoTerminal terminal;
@@ -402,7 +403,7 @@ TEST_P(StandardWrappedConsoleEndingTest, ProcessEndDuringEntryRestoresEcho) {
     if (c.ending == Ending::signalHandler) {
       struct sigaction action {};
       action.sa_handler = [](int) {
-        StandardWrappedConsole::restoreEchoAfterSignal();
+        TerminalEcho::restoreAfterSignal();
         ::_exit(9);
       };
       ::sigaction(SIGUSR1, &action, nullptr);
@@ -438,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 enum class Failure {
-  backgroundRead,  // the terminal refuses reads from a background process: EIO
+  backgroundRead,  // the terminal refuses reads from a background process: EIO, as if closed
   notTerminal,     // standard input replaced by a file after construction: ENOTTY
 };
 
@@ -453,8 +454,8 @@ class StandardWrappedConsoleFailureTest : public StandardWrappedConsoleTest,
                                           public ::testing::WithParamInterface<FailureCase> {};
 
 // Moves this process to the terminal's background, where reading fails with EIO because
-// SIGTTIN is ignored; switching echo still works because SIGTTOU is ignored too. Returns the
-// process that holds the foreground.
+// SIGTTIN is ignored, which is what a closed terminal reports too; switching echo still works
+// because SIGTTOU is ignored. Returns the process that holds the foreground.
 pid_t moveToBackground() {
   ::signal(SIGTTIN, SIG_IGN);
   ::signal(SIGTTOU, SIG_IGN);
@@ -469,7 +470,7 @@ pid_t moveToBackground() {
   return foreground;
 }
 
-TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
+TEST_P(StandardWrappedConsoleFailureTest, EndsInputOrRaisesSystemError) {
   const FailureCase& c = GetParam();
   terminal.startFunction([&c] {
     StandardWrappedConsole console;
@@ -491,6 +492,8 @@ TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
       result = "returned";
     } catch (const std::system_error& error) {
       result = "system_error " + std::to_string(error.code().value());
+    } catch (const EndOfInputException& error) {
+      result = error.what();
     }
     report("<" + result + "> echo " + echoState() + "\n");
     if (foreground > 0) {
@@ -499,17 +502,17 @@ TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
     }
     return 0;
   });
-  EXPECT_EQ(terminal.readUntil("\n"), c.shown);
   EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(terminal.output(), c.shown);
   EXPECT_TRUE(terminal.echoOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StandardWrappedConsoleFailureTest,
-    ::testing::Values(FailureCase{"ReadLineRead", Failure::backgroundRead, false,
-                                  "<system_error " + std::to_string(EIO) + "> echo on\n"},
-                      FailureCase{"ReadPasswordReadRestoresEcho", Failure::backgroundRead, true,
-                                  "Password: <system_error " + std::to_string(EIO) + "> echo on\n"},
+    ::testing::Values(FailureCase{"ReadLineEio", Failure::backgroundRead, false,
+                                  std::string(kEndOfInput) + " echo on\n"},
+                      FailureCase{"ReadPasswordEioRestoresEcho", Failure::backgroundRead, true,
+                                  "Password: \n" + std::string(kEndOfInput) + " echo on\n"},
                       FailureCase{"ReadPasswordEchoSwitch", Failure::notTerminal, true,
                                   "<system_error " + std::to_string(ENOTTY) + "> echo unknown\n"}),
     caseName);
