@@ -16,13 +16,13 @@ class CommandRunner {
 
   // Starts words[0] (a path when it holds a slash, else looked up along PATH) with the other
   // words as arguments, the console's environment and working directory, three separate
-  // pipes and no other descriptor, default signal actions and an empty signal mask. Writes each
-  // input line and "\n" (one line a write) while it drains both output streams, closes standard
-  // input after the last line, and returns once the child has ended and been waited for. Throws
-  // std::system_error when the child cannot be started, an input line cannot be written (the child
-  // closed its input: EPIPE) or the output cannot be read; a child already started is then neither
-  // waited for nor stopped: a background thread reaps it when it ends. Input lines may hold
-  // passwords: they are written from the caller's strings, never copied.
+  // pipes, default signal actions and an empty signal mask. Writes each input line and "\n"
+  // (one line a write) while it drains both output streams, closes standard input after the
+  // last line, and returns once the child has ended and been waited for.
+  // Throws std::system_error when the child cannot be started, an input line cannot be
+  // written (the child closed its input: EPIPE) or the output cannot be read; a child already
+  // started is then neither waited for nor stopped: a background thread reaps it when it ends.
+  // Input lines may hold passwords: they are written from the caller's strings, never copied.
   static Result run(const std::vector<std::string>& words,
                     const std::vector<std::string>& inputLines);
 };
