@@ -197,6 +197,25 @@ TEST_F(StandardWrappedConsoleTest, PrintIsOnTheTerminalBeforeTheLineIsCompleted)
   EXPECT_EQ(terminal.wait(), 0);
 }
 
+// A parent may leave the terminal non-blocking; output that the terminal holds back (XOFF)
+// must then wait, as a blocking write would, rather than be lost.
+TEST_F(StandardWrappedConsoleTest, OutputWaitsOnNonBlockingTerminalThatHoldsItBack) {
+  const int flags = ::fcntl(terminal.slave(), F_GETFL);
+  ASSERT_EQ(::fcntl(terminal.slave(), F_SETFL, flags | O_NONBLOCK), 0);
+  ASSERT_EQ(::tcflow(terminal.slave(), TCOOFF), 0);
+  terminal.startFunction([] {
+    StandardWrappedConsole console;
+    console.print("Turning off SSH...");
+    console.println("done.");
+    report(kEndMarker);
+    return 0;
+  });
+  EXPECT_EQ(terminal.drain(std::chrono::milliseconds(200)), "");
+  ASSERT_EQ(::tcflow(terminal.slave(), TCOON), 0);
+  EXPECT_EQ(terminal.readUntil(kEndMarker), std::string("Turning off SSH...done.\n") + kEndMarker);
+  EXPECT_EQ(terminal.wait(), 0);
+}
+
 enum class Mode {
   canonical,          // the system's defaults: a read returns one line, CR arrives as LF
   canonicalCrIntact,  // canonical, but CR reaches the program as CR
