@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "console/terminal/PasswordEntry.h"
+#include "support/CaseName.h"
 
 namespace console {
 namespace {
@@ -10,9 +14,14 @@ namespace {
 const std::string kFffd = "\xEF\xBF\xBD";
 
 struct DecodeCase {
+  const char* name;
   std::string input;
   std::string expected;
 };
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class DecodeUtf8Test : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -22,20 +31,25 @@ TEST_P(DecodeUtf8Test, ReplacesEachIllFormedSubpart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeUtf8Test,
-    ::testing::Values(DecodeCase{"plain ascii", "plain ascii"},
-                      DecodeCase{"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-                      DecodeCase{"a\xFF"
-                                 "b",
-                                 "a" + kFffd + "b"},
-                      DecodeCase{"\xC3", kFffd},  // truncated at the end
-                      DecodeCase{"\xE2\x82"
-                                 "x",
-                                 kFffd + "x"},                            // one subpart, one mark
-                      DecodeCase{"\xC0\xAF", kFffd + kFffd},              // overlong form
-                      DecodeCase{"\xED\xA0\x80", kFffd + kFffd + kFffd},  // surrogate
-                      DecodeCase{"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-                      DecodeCase{"\x80\x80", kFffd + kFffd}, DecodeCase{kFffd, kFffd},
-                      DecodeCase{std::string("a\0b", 3), std::string("a\0b", 3)}));
+    ::testing::Values(
+        DecodeCase{"PlainAscii", "plain ascii", "plain ascii"},
+        DecodeCase{"WellFormed", "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        DecodeCase{"InvalidByte",
+                   "a\xFF"
+                   "b",
+                   "a" + kFffd + "b"},
+        DecodeCase{"TruncatedAtTheEnd", "\xC3", kFffd},
+        DecodeCase{"TruncatedSubpartGivesOneMark",
+                   "\xE2\x82"
+                   "x",
+                   kFffd + "x"},
+        DecodeCase{"OverlongForm", "\xC0\xAF", kFffd + kFffd},
+        DecodeCase{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+        DecodeCase{"BeyondUnicode", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+        DecodeCase{"LoneContinuationBytes", "\x80\x80", kFffd + kFffd},
+        DecodeCase{"ReplacementCharacterKept", kFffd, kFffd},
+        DecodeCase{"NulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    test::caseName);
 
 TEST(Utf16Test, CountsAndConvertsCodeUnitsBothWays) {
   const std::string text =
