@@ -11,6 +11,8 @@ inline constexpr const char* kClear = "\x1b[H\x1b[2J";
 // The pause as the screen shows it up to its read (which has no prompt of its own); the
 // Enter that ends it adds one more line feed.
 inline constexpr const char* kPause = "\nPress enter to continue...\n";
+// The pause's own line, to wait for on a terminal.
+inline constexpr const char* kPausePrompt = "Press enter to continue...";
 inline constexpr const char* kMenuPrompt = "Enter an option: ";
 inline constexpr const char* kInvalidEntry = "Invalid entry, please try again..\n";
 inline constexpr const char* kNoChanges = "No changes made...\n";
