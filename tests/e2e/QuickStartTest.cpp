@@ -8,19 +8,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/routines/MainRoutine.h"
+#include "support/CaseName.h"
+#include "support/Files.h"
 #include "support/PseudoTerminal.h"
+#include "support/ScreenTexts.h"
 #include "support/TemporaryFolder.h"
 
 namespace console::test {
@@ -29,17 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(20);
-constexpr const char* kClear = "\x1b[H\x1b[2J";
 constexpr const char* kStartPassword = "Zorvane-Start-1";
-constexpr const char* kMenuPrompt = "Enter an option: ";
-constexpr const char* kPause = "Press enter to continue...";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::set<std::string> entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -102,10 +93,10 @@ TEST_F(QuickStartTest, FirstRunThenSSHOffShowsOff) {
   answer(terminal, "Re-enter new password: ", "Quick-Start-2");
   answer(terminal, kMenuPrompt, "ssh-service-off");
   answer(terminal, "Turn SSH off. Are you sure (Y/N) [N]: ", "y");
-  answer(terminal, kPause, "");
+  answer(terminal, kPausePrompt, "");
   answer(terminal, kMenuPrompt, "ssh-service-status");
   terminal.readUntil(std::string(kClear) + "SSH Service Status: OFF\n", kTimeout);
-  answer(terminal, kPause, "");
+  answer(terminal, kPausePrompt, "");
   exitFromMenu(terminal);
 
   EXPECT_EQ(readFile(state_ / "appliance" / "initial-setup-complete"), "1");
@@ -133,7 +124,7 @@ struct Ending {
   int status;        // the script's, which is the console's
 };
 
-// gtest looks this name up to print a case in its messages.
+// GoogleTest looks this name up to show a case in its messages.
 // NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
@@ -155,22 +146,23 @@ TEST_P(QuickStartEndingTest, PrintsTheStateFolderAfterTheConsoleHasEnded) {
 INSTANTIATE_TEST_SUITE_P(Endings, QuickStartEndingTest,
                          ::testing::Values(Ending{"ExitConfirmed", "3\ny\n", 0},
                                            Ending{"EndOfInputAtTheMenu", "\x04", 0},
-                                           Ending{"Interrupt", "\x03", 128 + SIGINT}));
+                                           Ending{"Interrupt", "\x03", 128 + SIGINT}),
+                         caseName);
 
 TEST_F(QuickStartTest, EveryStartMakesTheOneStateFolderAfresh) {
   PseudoTerminal& first = start({"--first-run-done"});
   answer(first, kMenuPrompt, "ssh-service-off");
   answer(first, "(Y/N) [N]: ", "y");
-  answer(first, kPause, "");
+  answer(first, kPausePrompt, "");
   exitFromMenu(first);
   const std::set<std::string> built = {"appliance-console", "tests", "quickstart-state"};
   EXPECT_EQ(entries(build_), built);
-  std::ofstream(state_ / "left-over") << "from the first start";
+  writeFile(state_ / "left-over", "from the first start");
 
   PseudoTerminal& second = start({"--first-run-done"});
   answer(second, kMenuPrompt, "ssh-service-status");
   second.readUntil("SSH Service Status: ON\n", kTimeout);
-  answer(second, kPause, "");
+  answer(second, kPausePrompt, "");
   exitFromMenu(second);
   EXPECT_EQ(entries(build_), built);
   EXPECT_FALSE(fs::exists(state_ / "left-over"));
@@ -192,7 +184,7 @@ TEST_F(QuickStartTest, SecondStartWhileOneRunsIsRefused) {
 
   running.send("ssh-service-status\n");
   running.readUntil("SSH Service Status: ON\n", kTimeout);
-  answer(running, kPause, "");
+  answer(running, kPausePrompt, "");
   exitFromMenu(running);
 }
 
