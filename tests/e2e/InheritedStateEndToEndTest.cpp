@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "SandboxedConsoleTest.h"
+#include "support/Files.h"
 
 namespace console::test {
 namespace {

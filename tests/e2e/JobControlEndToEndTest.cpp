@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "SandboxedConsoleTest.h"
+#include "support/CaseName.h"
+#include "support/Files.h"
 
 namespace console::test {
 namespace {
@@ -54,7 +58,11 @@ class JobControlTest : public SandboxedConsoleTest {
   // yet reaped by the shell); none once it is reaped.
   [[nodiscard]] std::optional<char> consoleState() const {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string stat = readFile(entry.path() / "stat");
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream file(entry.path() / "stat");  // gone meanwhile: stays empty
+      const std::string stat((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
       // pid (comm) state ppid pgrp session ...; comm is cut to 15 bytes.
       const std::size_t nameEnd = stat.rfind(") ");
       if (nameEnd == std::string::npos || stat.find("(appliance-conso)") == std::string::npos) {
@@ -148,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // dash hands the terminal back as the job left it.
                       ShellCase{"DashForeground", dash(), {"fg"}},
                       ShellCase{"DashBackgroundThenForeground", dash(), {"bg", "fg"}}),
-    [](const ::testing::TestParamInfo<ShellCase>& param) { return std::string(param.param.name); });
+    caseName);
 
 // bash's kill continues a stopped job after the signal; the console ends in the background.
 TEST_F(JobControlTest, KillWhileStoppedAtPasswordEndsTheConsole) {
