@@ -148,7 +148,16 @@ TEST_P(SignalAtPasswordTest, RestoresEchoEndsLineAndEndsBySignal) {
   EXPECT_EQ(status, 128 + GetParam().signalNumber);
   EXPECT_TRUE(terminal_.echoOn());
   // The hook's line end, so that the shell's prompt starts on a fresh line.
-  EXPECT_EQ(terminal_.output().substr(shown), "\n");
+  std::string after = terminal_.output().substr(shown);
+  if (GetParam().key != nullptr) {
+    // The terminal echoes a signal key after it has sent the signal, and only with echo on: when
+    // the handler has switched echo back on by then, the key shows as "^C" or "^\".
+    const std::string echoedKey{'^', static_cast<char>(GetParam().key[0] ^ 0x40)};
+    if (const std::size_t at = after.find(echoedKey); at != std::string::npos) {
+      after.erase(at, echoedKey.size());
+    }
+  }
+  EXPECT_EQ(after, "\n");
   EXPECT_EQ(readFile(state_ / kMarker), "0");
 }
 
