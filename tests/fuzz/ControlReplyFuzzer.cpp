@@ -39,7 +39,7 @@ void agreesWithTheLibrarysTree(const std::string& line,
   if (!std::holds_alternative<std::optional<std::string>>(got)) {
     __builtin_trap();  // the reply refused a line the library reads
   }
-  const std::optional<std::string>& message = std::get<std::optional<std::string>>(got);
+  const auto& message = std::get<std::optional<std::string>>(got);
   if (!value.is_object()) {
     return;
   }
