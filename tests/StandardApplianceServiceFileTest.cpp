@@ -9,21 +9,27 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/system/StandardApplianceService.h"
-#include "support/GatewayTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RaisedError.h"
+#include "support/TemporaryFolder.h"
 
 namespace console {
 namespace {
 
-using test::failureCause;
-using test::readBytes;
+using test::errorRaisedBy;
+using test::RaisedError;
+using test::readFile;
 using test::runInChild;
 using test::TemporaryFolder;
-using test::writeBytes;
+using test::writeFile;
 
 const char* const kReadError = "Error reading from file";
 const char* const kWriteError = "Error writing to file";
@@ -92,21 +98,24 @@ TEST_F(GatewayFileTest, ReadFromFileReturnsBytesAsTheyAreDecoded) {
        "b"},
   }};
   for (const auto& [content, text] : cases) {
-    writeBytes(folder_ / "file", content);
+    writeFile(folder_ / "file", content);
     EXPECT_EQ(gateway_.readFromFile(folder_ / "file"), text);
   }
 }
 
 TEST_F(GatewayFileTest, ReadingMissingFileOrDirectoryRaises) {
-  EXPECT_EQ(failureCause([&] { gateway_.readFromFile(folder_ / "missing"); }, kReadError), ENOENT);
-  EXPECT_EQ(failureCause([&] { gateway_.readFromFile(folder_.path()); }, kReadError), EISDIR);
-  EXPECT_EQ(failureCause([&] { gateway_.getInputStream(folder_ / "missing"); }, kReadError),
-            ENOENT);
-  EXPECT_EQ(failureCause([&] { gateway_.getInputStream(folder_.path()); }, kReadError), EISDIR);
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.readFromFile(folder_ / "missing"); }),
+            (RaisedError{kReadError, ENOENT}));
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.readFromFile(folder_.path()); }),
+            (RaisedError{kReadError, EISDIR}));
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.getInputStream(folder_ / "missing"); }),
+            (RaisedError{kReadError, ENOENT}));
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.getInputStream(folder_.path()); }),
+            (RaisedError{kReadError, EISDIR}));
 }
 
 TEST_F(GatewayFileTest, InputStreamReadsFromTheStartAndClosesItsFile) {
-  writeBytes(folder_ / "file", "IPADDR=10.0.0.1\n");
+  writeFile(folder_ / "file", "IPADDR=10.0.0.1\n");
   const int before = ::open("/dev/null", O_RDONLY);
   ::close(before);
   {
@@ -124,7 +133,7 @@ TEST_F(GatewayFileTest, InputStreamReadsFromTheStartAndClosesItsFile) {
 TEST_F(GatewayFileTest, WriteCreatesMissingFoldersAndExactBytes) {
   const std::string marker = folder_ / "opt/appliance/initial-setup-complete";
   gateway_.writeToFile(marker, "1");
-  EXPECT_EQ(readBytes(marker), "1");
+  EXPECT_EQ(readFile(marker), "1");
   EXPECT_EQ(statOf(marker).st_size, 1);
   EXPECT_EQ(statOf(marker).st_mode & 07777, 0644U);  // default permissions less the umask
   EXPECT_EQ(statOf(folder_ / "opt").st_mode & 07777, 0755U);
@@ -133,20 +142,20 @@ TEST_F(GatewayFileTest, WriteCreatesMissingFoldersAndExactBytes) {
 
 TEST_F(GatewayFileTest, WriteReplacesTheWholeOldContent) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "a much longer old content\nwith a tail\n");
+  writeFile(file, "a much longer old content\nwith a tail\n");
   gateway_.writeToFile(file, "1");
-  EXPECT_EQ(readBytes(file), "1");
+  EXPECT_EQ(readFile(file), "1");
 
   gateway_.writeToFile(file, std::vector<std::string>{"a", "b"});
-  EXPECT_EQ(readBytes(file), "a\nb\n");
+  EXPECT_EQ(readFile(file), "a\nb\n");
   gateway_.writeToFile(file, std::vector<std::string>{});
-  EXPECT_EQ(readBytes(file), "");
+  EXPECT_EQ(readFile(file), "");
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "old\n");
+  writeFile(file, "old\n");
   ::chmod(file.c_str(), 0640);
   const bool root = ::geteuid() == 0;
   if (root) {
@@ -156,7 +165,7 @@ TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
 
   gateway_.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
 
-  EXPECT_EQ(readBytes(file), "DEVICE=eth0\n");
+  EXPECT_EQ(readFile(file), "DEVICE=eth0\n");
   EXPECT_EQ(statOf(file).st_mode & 07777, 0640U);
   if (root) {
     EXPECT_EQ(statOf(file).st_uid, kNobody);
@@ -171,18 +180,19 @@ TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
 }
 
 TEST_F(GatewayFileTest, WriteThroughSymbolicLinkReplacesItsTarget) {
-  writeBytes(folder_ / "real", "old\n");
+  writeFile(folder_ / "real", "old\n");
   std::filesystem::create_symlink(folder_ / "real", folder_ / "link");
   gateway_.writeToFile(folder_ / "link", "new");
   EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link"));
-  EXPECT_EQ(readBytes(folder_ / "real"), "new");
+  EXPECT_EQ(readFile(folder_ / "real"), "new");
 }
 
 TEST_F(GatewayFileTest, WritingOverADirectoryRaises) {
-  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_.path(), "1"); }, kWriteError), EISDIR);
-  writeBytes(folder_ / "plain", "");
-  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_ / "plain/below", "1"); }, kWriteError),
-            ENOTDIR);
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.writeToFile(folder_.path(), "1"); }),
+            (RaisedError{kWriteError, EISDIR}));
+  writeFile(folder_ / "plain", "");
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.writeToFile(folder_ / "plain/below", "1"); }),
+            (RaisedError{kWriteError, ENOTDIR}));
 }
 
 TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
@@ -196,7 +206,7 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
         ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
       return kSkip;
     }
-    writeBytes(file, "old content\n");
+    writeFile(file, "old content\n");
     const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block(4096, 'f');
     while (::write(filler, block.data(), block.size()) > 0) {
@@ -205,10 +215,11 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
 
     StandardApplianceService gateway;
     const std::string text(20000, 'n');
-    if (failureCause([&] { gateway.writeToFile(file, text); }, kWriteError) != ENOSPC) return 1;
+    const RaisedError full{kWriteError, ENOSPC};
+    if (errorRaisedBy([&] { gateway.writeToFile(file, text); }) != full) return 1;
     const std::vector<std::string> lines(2000, "DNS1=10.0.0.1");
-    if (failureCause([&] { gateway.writeToFile(file, lines); }, kWriteError) != ENOSPC) return 2;
-    if (readBytes(file) != "old content\n") return 3;
+    if (errorRaisedBy([&] { gateway.writeToFile(file, lines); }) != full) return 2;
+    if (readFile(file) != "old content\n") return 3;
     if (entriesOf(small) != std::set<std::string>{"ifcfg-eth0", "filler"}) return 4;
     return 0;
   });
@@ -218,40 +229,42 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
 
 TEST_F(GatewayFileAsNobodyTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "a much longer old content\n");
+  writeFile(file, "a much longer old content\n");
   ::chmod(file.c_str(), 0600);
   ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   const ino_t inode = statOf(file).st_ino;
   asNobody([&] {
     StandardApplianceService gateway;
-    return failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
-                        kWriteError);
+    gateway.writeToFile(file, std::vector<std::string>{"a"});
+    return 0;
   });
-  EXPECT_EQ(readBytes(file), "a\n");
+  EXPECT_EQ(readFile(file), "a\n");
   EXPECT_EQ(statOf(file).st_ino, inode);
   EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
 }
 
 TEST_F(GatewayFileAsNobodyTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
   const std::string readOnly = folder_ / "read-only";
-  writeBytes(readOnly, "old\n");  // root's, 0644
+  writeFile(readOnly, "old\n");  // root's, 0644
   const std::string secret = folder_ / "secret";
-  writeBytes(secret, "s\n");
+  writeFile(secret, "s\n");
   ::chmod(secret.c_str(), 0600);
   asNobody([&] {
     StandardApplianceService gateway;
-    const int results[] = {
-        failureCause([&] { gateway.writeToFile(readOnly, "new"); }, kWriteError),
-        failureCause([&] { gateway.writeToFile(folder_ / "missing", "new"); }, kWriteError),
-        failureCause([&] { gateway.readFromFile(secret); }, kReadError),
-        failureCause([&] { gateway.getInputStream(secret); }, kReadError),
+    const std::optional<RaisedError> results[] = {
+        errorRaisedBy([&] { gateway.writeToFile(readOnly, "new"); }),
+        errorRaisedBy([&] { gateway.writeToFile(folder_ / "missing", "new"); }),
+        errorRaisedBy([&] { gateway.readFromFile(secret); }),
+        errorRaisedBy([&] { gateway.getInputStream(secret); }),
     };
-    for (const int result : results) {
-      if (result != EACCES) return 1;
+    const RaisedError expected[] = {
+        {kWriteError, EACCES}, {kWriteError, EACCES}, {kReadError, EACCES}, {kReadError, EACCES}};
+    for (std::size_t i = 0; i < std::size(results); ++i) {
+      if (results[i] != expected[i]) return 1;
     }
     return 0;
   });
-  EXPECT_EQ(readBytes(readOnly), "old\n");
+  EXPECT_EQ(readFile(readOnly), "old\n");
   EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"read-only", "secret"}));
 }
 
@@ -261,20 +274,18 @@ TEST_F(GatewayFileAsNobodyTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
   ::mkdir(open.c_str(), 0755);
   ASSERT_EQ(::chown(open.c_str(), kNobody, kNobody), 0);
   const std::string file = open + "/ifcfg-eth0";
-  writeBytes(file, "old\n");  // root's, 0644
+  writeFile(file, "old\n");  // root's, 0644
   asNobody([&] {
     StandardApplianceService gateway;
-    const int results[] = {
-        failureCause([&] { gateway.writeToFile(file, "new"); }, kWriteError),
-        failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
-                     kWriteError),
-    };
-    for (const int result : results) {
-      if (result != EACCES) return 1;
+    const RaisedError denied{kWriteError, EACCES};
+    if (errorRaisedBy([&] { gateway.writeToFile(file, "new"); }) != denied) return 1;
+    if (errorRaisedBy([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); }) !=
+        denied) {
+      return 2;
     }
     return 0;
   });
-  EXPECT_EQ(readBytes(file), "old\n");
+  EXPECT_EQ(readFile(file), "old\n");
   EXPECT_EQ(statOf(file).st_uid, 0U);
   EXPECT_EQ(entriesOf(open), std::set<std::string>{"ifcfg-eth0"});
 }

@@ -9,15 +9,15 @@
 
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
+#include "support/Files.h"
+#include "support/ScreenTexts.h"
 
 namespace console::test {
 namespace {
 
-constexpr const char* kClear = "\x1b[H\x1b[2J";
 constexpr const char* kOriginalFile =
     "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
     "DNS1=192.0.2.53\nDNS2=198.51.100.53\n";
-constexpr const char* kPause = "\nPress enter to continue...\n";
 constexpr const char* kRestart =
     "sudo /usr/sbin/ifdown eth0\nifdown eth0\nsudo /usr/sbin/ifup eth0\nifup eth0\n";
 
