@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
 #include "console/terminal/StandardWrappedConsole.h"
+#include "console/terminal/TerminalEcho.h"
 #include "console/text/Errors.h"
 
 namespace console {
@@ -45,8 +47,13 @@ void Console::run() {
     writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
     std::exit(2);
   }
-  SignalHandlers::install(&Console::shutdownHook);
-
+  // The two things to do on every way out, in this order: switch echo back on if a password
+  // entry has it off, then end the terminal line. A signal runs them itself. At an orderly end
+  // std::atexit runs its handlers in reverse order of registration, so the echo restore,
+  // registered at the first password entry (after this), runs before the hook.
+  SignalHandlers::install({.restore = &TerminalEcho::restoreAfterSignal,
+                           .resume = &TerminalEcho::resumeAfterStop,
+                           .last = &Console::shutdownHook});
   if (std::atexit(&Console::runShutdownHook) != 0) {
     throw std::runtime_error("Cannot register the shutdown hook");
   }
@@ -84,6 +91,11 @@ void Console::writeAll(int descriptor, std::string_view text) noexcept {
     if (written < 0) {
       if (errno == EINTR) {
         continue;
+      }
+      // A terminal left non-blocking by the parent and stopped (XOFF): wait for it.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{descriptor, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
       }
       return;
     }

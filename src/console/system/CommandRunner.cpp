@@ -74,6 +74,9 @@ pid_t spawn(const std::vector<std::string>& words, int input, int output, int er
   check(::posix_spawn_file_actions_adddup2(actions.get(), input, STDIN_FILENO));
   check(::posix_spawn_file_actions_adddup2(actions.get(), output, STDOUT_FILENO));
   check(::posix_spawn_file_actions_adddup2(actions.get(), error, STDERR_FILENO));
+  // Only the three pipes: whatever the console itself inherited without close-on-exec is not
+  // the command's to see.
+  check(::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1));
 
   // The console ignores SIGPIPE and may catch or block others; the command starts clean.
   SpawnAttributes attributes;

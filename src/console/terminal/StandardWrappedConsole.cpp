@@ -1,5 +1,6 @@
 #include "console/terminal/StandardWrappedConsole.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,12 @@ void writeOut(std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
+    // Left non-blocking by the parent, a stopped terminal (XOFF) refuses output for now:
+    // wait, as a blocking write would, rather than lose the text.
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -72,10 +79,6 @@ PasswordEntry StandardWrappedConsole::readPassword(const std::string& format, co
   PasswordEntry entry(utf16Length(line.view()));
   if (entry.size() > 0) utf8ToUtf16(line.view(), entry.data());
   return entry;
-}
-
-void StandardWrappedConsole::restoreEchoAfterSignal() noexcept {
-  TerminalEcho::restoreAfterSignal();
 }
 
 }  // namespace console
