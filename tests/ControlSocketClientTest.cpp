@@ -261,6 +261,14 @@ std::vector<ReplyCase> replyCases() {
        R"({"status":0,"message":"number status"})"
        "\n",
        "number status"},
+      {"RepeatedStatusKeepsTheLast",
+       R"({"status":"ok","message":"second","status":"fail"})"
+       "\n",
+       "second"},
+      {"MembersAfterNestedContainers",
+       R"({"a":[1,{"status":"ok","b":[[],{}]},[2]],"c":{},"status":"fail","message":"after"})"
+       "\n",
+       "after"},
       {"StatusObject",
        R"({"status":{"status":"ok"},"message":"object status"})"
        "\n",

@@ -141,11 +141,21 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesAndKeepsLastExitCode) {
   } cases[] = {{folder_ / "missing", ENOENT},
                {"no-such-program-for-gateway-tests a b", ENOENT},
                {folder_ / "plain", EACCES}};
+  // The search looks in this folder alone: a folder on the caller's PATH that the caller may
+  // not read would turn the missing program into EACCES.
+  const char* const path = ::getenv("PATH");
+  const std::string oldPath = path != nullptr ? path : "";
+  ::setenv("PATH", folder_.path().c_str(), 1);
   for (const auto& c : cases) {
     EXPECT_EQ(errorRaisedBy([&] { gateway_.runCommand(c.command, {"secret"}); }),
               (RaisedError{kRunError, c.cause}))
         << c.command;
     EXPECT_EQ(gateway_.getLastExitCode(), 3) << c.command;
+  }
+  if (path != nullptr) {
+    ::setenv("PATH", oldPath.c_str(), 1);
+  } else {
+    ::unsetenv("PATH");
   }
 }
 

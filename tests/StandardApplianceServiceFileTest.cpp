@@ -55,23 +55,33 @@ class GatewayFileTest : public ::testing::Test {
   void SetUp() override { oldMask_ = ::umask(022); }
   void TearDown() override { ::umask(oldMask_); }
 
-  // Runs `body` in a child that has become the unprivileged user nobody.
+  // Runs `body` in a child that has become the unprivileged user nobody; only the tests of
+  // GatewayFileAsNobodyTest, which skip where that cannot be done, call it.
   void asNobody(const std::function<int()>& body) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
     ::chmod(folder_.path().c_str(), 0755);  // nobody may enter but not create
-    const int code = runInChild([&] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        return kSkip;
-      }
-      return body();
-    });
-    if (code == kSkip) GTEST_SKIP() << "cannot switch to the user nobody";
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(runInChild([&] { return becomeNobody() ? body() : kSkip; }), 0);
+  }
+
+  static bool becomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
   }
 
   TemporaryFolder folder_;
   StandardApplianceService gateway_;
   mode_t oldMask_ = 0;
+};
+
+// The cases that need root: they hand files to nobody and write them as nobody. A skip in
+// SetUp keeps the test body from running at all.
+class GatewayFileAsNobodyTest : public GatewayFileTest {
+ protected:
+  void SetUp() override {
+    GatewayFileTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to the user nobody";
+    if (runInChild([] { return becomeNobody() ? 0 : kSkip; }) != 0) {
+      GTEST_SKIP() << "cannot switch to the user nobody";
+    }
+  }
 };
 
 TEST_F(GatewayFileTest, ReadFromFileReturnsBytesAsTheyAreDecoded) {
@@ -148,7 +158,9 @@ TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
   writeFile(file, "old\n");
   ::chmod(file.c_str(), 0640);
   const bool root = ::geteuid() == 0;
-  if (root) ::chown(file.c_str(), kNobody, kNobody);
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
   const int reader = ::open(file.c_str(), O_RDONLY);
 
   gateway_.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
@@ -215,11 +227,11 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(code, 0);
 }
 
-TEST_F(GatewayFileTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
+TEST_F(GatewayFileAsNobodyTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
   const std::string file = folder_ / "ifcfg-eth0";
   writeFile(file, "a much longer old content\n");
   ::chmod(file.c_str(), 0600);
-  ::chown(file.c_str(), kNobody, kNobody);
+  ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   const ino_t inode = statOf(file).st_ino;
   asNobody([&] {
     StandardApplianceService gateway;
@@ -231,7 +243,7 @@ TEST_F(GatewayFileTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
   EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
 }
 
-TEST_F(GatewayFileTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
+TEST_F(GatewayFileAsNobodyTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
   const std::string readOnly = folder_ / "read-only";
   writeFile(readOnly, "old\n");  // root's, 0644
   const std::string secret = folder_ / "secret";
@@ -256,11 +268,11 @@ TEST_F(GatewayFileTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
   EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"read-only", "secret"}));
 }
 
-TEST_F(GatewayFileTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
+TEST_F(GatewayFileAsNobodyTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
   // The folder would take a new file; the file itself is closed to the writer all the same.
   const std::string open = folder_ / "open";
   ::mkdir(open.c_str(), 0755);
-  ::chown(open.c_str(), kNobody, kNobody);
+  ASSERT_EQ(::chown(open.c_str(), kNobody, kNobody), 0);
   const std::string file = open + "/ifcfg-eth0";
   writeFile(file, "old\n");  // root's, 0644
   asNobody([&] {

@@ -38,10 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeUtf8Test,
                          ::testing::Values(DecodeCase{"PlainAscii", "plain ascii", "plain ascii"},
                                            DecodeCase{"WellFormed", "caf\xC3\xA9 \xF0\x9F\x98\x80",
                                                       "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+                                           // Appended: GCC 12 at -O3 wrongly warns
+                                           // (-Wrestrict) on a literal plus a new string.
                                            DecodeCase{"InvalidByte",
                                                       "a\xFF"
                                                       "b",
-                                                      "a" + fffd() + "b"},
+                                                      std::string("a").append(fffd()).append("b")},
                                            DecodeCase{"TruncatedAtTheEnd", "\xC3", fffd()},
                                            DecodeCase{"TruncatedSubpartGivesOneMark",
                                                       "\xE2\x82"

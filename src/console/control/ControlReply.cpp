@@ -1,6 +1,10 @@
 #include "console/control/ControlReply.h"
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "console/control/ControlFailure.h"
 #include "console/text/Utf8.h"
@@ -13,9 +17,80 @@ using Json = nlohmann::json;
 
 // Copying or printing a value recurses, so a hostile reply must not nest without bound; the
 // reply the service sends is one flat object.
-constexpr int kMaxDepth = 512;
+constexpr std::size_t kMaxDepth = 512;
 
 constexpr std::string_view kJsonWhiteSpace = " \t\n\r";
+
+// Builds the tree of one JSON value from the events of the library's public SAX interface,
+// refusing a container that would be nested deeper than kMaxDepth levels.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  explicit TreeBuilder(Json& root) : root_(root) {}
+
+  bool null() override { return add(nullptr); }
+  bool boolean(bool value) override { return add(value); }
+  bool number_integer(number_integer_t value) override { return add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return add(value); }
+  bool number_float(number_float_t value, const string_t& /*text*/) override { return add(value); }
+  bool string(string_t& value) override { return add(value); }
+  bool binary(binary_t& value) override { return add(value); }
+
+  bool start_object(std::size_t /*elements*/) override { return open(Json::object()); }
+  bool key(string_t& name) override {
+    member_ = &(*open_.back())[name];  // a repeated name keeps its last value, as parse() does
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t /*elements*/) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+
+  // Every error of the reader, whatever its kind, ends the reading with its own description.
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const Json::exception& error) override {
+    throw ControlFailure::described(error.what());
+  }
+
+ private:
+  // Places `value` where the parser is: the root, the next element, or the member just named.
+  Json* place(Json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+
+  bool add(Json value) {
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(Json container) {
+    // `open_` holds the containers around the one that starts.
+    if (open_.size() >= kMaxDepth) {
+      throw ControlFailure::described("JSON nesting deeper than 512 levels");
+    }
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  // The open containers, outermost first. Pointers stay valid: a container's parent gains no
+  // element while the container is open.
+  std::vector<Json*> open_;
+  Json* member_ = nullptr;
+};
 
 // The first JSON value of `text`, or null when the text holds none (a null and no value read
 // the same: neither has members). Whatever follows the first value is not examined.
@@ -24,18 +99,9 @@ Json parseFirstValue(std::string_view text) {
   if (text.find_first_not_of(kJsonWhiteSpace) == std::string_view::npos) {
     return value;
   }
-  const auto refuseDeepNesting = [](int depth, Json::parse_event_t event, Json&) {
-    // `depth` counts the containers around the one that starts.
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxDepth) {
-      throw ControlFailure::described("JSON nesting deeper than 512 levels");
-    }
-    return true;
-  };
-  // The tree builder that Json::parse uses with a callback; it is driven here without the
-  // strict check that the input ends after the first value.
-  nlohmann::detail::json_sax_dom_callback_parser<Json> builder(value, refuseDeepNesting, true);
+  TreeBuilder builder(value);
   try {
+    // Not strict: the input need not end after the first value.
     Json::sax_parse(text.data(), text.data() + text.size(), &builder, Json::input_format_t::json,
                     /*strict=*/false);
   } catch (const Json::exception& error) {
