@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "console/terminal/EndOfInputException.h"
 #include "console/terminal/StandardWrappedConsole.h"
 #include "console/text/Errors.h"
+#include "console/text/WriteAll.h"
 
 namespace console {
 
@@ -32,7 +32,8 @@ void Console::main(std::span<char* const> /*arguments*/) {
   } catch (...) {
     report = "unknown error\n";
   }
-  writeAll(STDERR_FILENO, report);
+  // Nothing is left to tell a failure of this write to.
+  (void)writeAll(STDERR_FILENO, report);
   // std::exit, not a plain return or abort: the shutdown sequence, and with it the hook, runs.
   std::exit(1);
 }
@@ -42,7 +43,7 @@ void Console::run() {
   try {
     terminal = std::make_unique<StandardWrappedConsole>();
   } catch (const ConsoleUnavailableException& error) {
-    writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
+    (void)writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
     std::exit(2);
   }
   SignalHandlers::install(&Console::shutdownHook);
@@ -64,7 +65,7 @@ void Console::run() {
 
 void Console::shutdownHook() noexcept {
   if (!exitedNormally_.load()) {
-    writeAll(STDOUT_FILENO, "\n");
+    (void)writeAll(STDOUT_FILENO, "\n");
   }
 }
 
@@ -75,19 +76,6 @@ void Console::runShutdownHook() noexcept {
   } catch (...) {
     // No thread to be had: ending the line matters more than where it is done.
     shutdownHook();
-  }
-}
-
-void Console::writeAll(int descriptor, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = write(descriptor, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 

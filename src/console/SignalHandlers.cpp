@@ -4,6 +4,7 @@
 #include <csignal>
 #include <system_error>
 
+#include "console/system/AtomicFileWriter.h"
 #include "console/terminal/StandardWrappedConsole.h"
 
 namespace console {
@@ -45,6 +46,7 @@ void SignalHandlers::install(LastStep lastStep) {
 void SignalHandlers::handle(int signalNumber) {
   const int savedErrno = errno;
   StandardWrappedConsole::restoreEchoAfterSignal();
+  AtomicFileWriter::removeTemporaryAfterSignal();
   LastStep lastStep = lastStep_.load();
   if (lastStep != nullptr) {
     lastStep();

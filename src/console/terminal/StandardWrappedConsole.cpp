@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
 #include "console/terminal/ConsoleUnavailableException.h"
@@ -11,20 +10,14 @@
 #include "console/terminal/TerminalEcho.h"
 #include "console/text/Format.h"
 #include "console/text/Utf8.h"
+#include "console/text/WriteAll.h"
 
 namespace console {
 namespace {
 
 // Hands all of `text` to the terminal, across interruptions and short writes. A terminal that
 // refuses output loses it: there is nowhere to report that.
-void writeOut(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void writeOut(std::string_view text) { (void)writeAll(STDOUT_FILENO, text); }
 
 }  // namespace
 
