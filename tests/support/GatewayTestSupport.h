@@ -50,6 +50,26 @@ inline int failureCause(const std::function<void()>& action, const std::string& 
   }
 }
 
+// The text of the cause of the error that `action` raised with `message` (for a system error
+// "call file: description"); "" when it raised nothing, or another error (described on stderr).
+inline std::string failureCauseText(const std::function<void()>& action,
+                                    const std::string& message) {
+  try {
+    action();
+  } catch (const std::runtime_error& error) {
+    if (message != error.what()) {
+      std::fprintf(stderr, "unexpected error: %s", describeError(error).c_str());
+      return "";
+    }
+    try {
+      std::rethrow_if_nested(error);
+    } catch (const std::exception& cause) {
+      return cause.what();
+    }
+  }
+  return "";
+}
+
 // Runs `body` in a forked child and returns its exit status, or -1 when it did not exit.
 inline int runInChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
