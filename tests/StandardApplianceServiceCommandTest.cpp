@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,13 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "console/system/CommandRunner.h"
 #include "console/system/StandardApplianceService.h"
+#include "fakes/FailingSystemCalls.h"
 #include "support/GatewayTestSupport.h"
 
 namespace console {
 namespace {
 
+using test::FailingSystemCalls;
 using test::failureCause;
+using test::failureCauseText;
 using test::readBytes;
 using test::TemporaryFolder;
 using test::writeBytes;
@@ -122,22 +127,65 @@ TEST_F(RunCommandTest, RefusesLinesWithoutProgramUnwrapped) {
   EXPECT_EQ(gateway_.getLastExitCode(), 3);
 }
 
-TEST_F(RunCommandTest, ProgramThatCannotStartRaisesAndKeepsLastExitCode) {
+TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode) {
   gateway_.runCommand(script("three.sh", "exit 3"), {});
   writeBytes(folder_ / "plain", "not a program\n");
   ::chmod((folder_ / "plain").c_str(), 0644);
   const struct {
     std::string command;
-    int cause;
-  } cases[] = {{folder_ / "missing", ENOENT},
-               {"no-such-program-for-gateway-tests a b", ENOENT},
-               {folder_ / "plain", EACCES}};
+    std::string cause;
+  } cases[] = {
+      {folder_ / "missing", "posix_spawnp " + folder_ / "missing: No such file or directory"},
+      {"no-such-program-for-gateway-tests a b",
+       "posix_spawnp no-such-program-for-gateway-tests: No such file or directory"},
+      {folder_ / "plain", "posix_spawnp " + folder_ / "plain: Permission denied"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(failureCause([&] { gateway_.runCommand(c.command, {"secret"}); }, kRunError), c.cause)
-        << c.command;
+    EXPECT_EQ(failureCauseText([&] { gateway_.runCommand(c.command, {"secret"}); }, kRunError),
+              c.cause);
     EXPECT_EQ(gateway_.getLastExitCode(), 3) << c.command;
   }
 }
+
+struct InjectedCase {
+  FailingSystemCalls::Failure failure;
+  std::vector<std::string> inputLines;
+  std::string cause;  // after the call's name and the program
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
+void PrintTo(const InjectedCase& c, std::ostream* out) {
+  *out << c.failure.call << " #" << c.failure.occurrence;
+}
+
+class RunCommandInjectedTest : public RunCommandTest,
+                               public ::testing::WithParamInterface<InjectedCase> {};
+
+// Each call of a command's run fails in turn: the cause names the call, the program and the
+// error; the last status stays and no descriptor is left open.
+TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
+  const std::string command = script("echo.sh", "cat; printf err >&2");
+  const int lowest = ::open("/dev/null", O_RDONLY);
+  ::close(lowest);
+  FailingSystemCalls calls({GetParam().failure});
+  StandardApplianceService gateway(calls);
+
+  EXPECT_EQ(failureCauseText([&] { gateway.runCommand(command, GetParam().inputLines); },
+                             kRunError),
+            GetParam().failure.call + " " + command + ": " + GetParam().cause);
+  EXPECT_EQ(gateway.getLastExitCode(), -1);
+  const int after = ::open("/dev/null", O_RDONLY);
+  ::close(after);
+  EXPECT_EQ(after, lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RunCommandInjectedTest,
+    ::testing::Values(InjectedCase{{"pipe2", 1, EMFILE}, {}, "Too many open files"},
+                      InjectedCase{{"pipe2", 3, ENFILE}, {}, "Too many open files in system"},
+                      InjectedCase{{"posix_spawnp", 1, EAGAIN}, {}, "Resource temporarily unavailable"},
+                      InjectedCase{{"poll", 1, ENOMEM}, {}, "Cannot allocate memory"},
+                      InjectedCase{{"read", 1, EIO}, {"line"}, "Input/output error"},
+                      InjectedCase{{"writev", 1, EPIPE}, {"line"}, "Broken pipe"}));
 
 TEST_F(RunCommandTest, ProgramWithoutSlashIsFoundAlongPath) {
   // The folder is put first on PATH for this process; the child inherits the environment.
@@ -170,6 +218,19 @@ TEST_F(RunCommandTest, SeveralMegabytesOnEachStreamNeverStall) {
   const std::string longLine = std::string(3 << 20, 'L') + "!";
   EXPECT_EQ(gateway_.runCommand(echo, {longLine, "end"}), longLine + "\nend\n");
   EXPECT_EQ(gateway_.getLastExitCode(), 0);
+}
+
+TEST_F(RunCommandTest, OutputBeyondTheLimitIsReadAndDropped) {
+  constexpr std::size_t kLimit = CommandRunner::kOutputLimit;
+  // More than the limit on both streams, the surplus large enough that a stalled pipe would
+  // hang the command; its status still counts.
+  const std::string flood = script(
+      "flood.sh", "head -c " + std::to_string(kLimit + (1 << 20)) + " /dev/zero | tr '\\0' e >&2\n" +
+                      "head -c " + std::to_string(kLimit + (3 << 20)) +
+                      " /dev/zero | tr '\\0' o\nexit \"$1\"");
+  EXPECT_EQ(gateway_.runCommand(flood + " 0", {}), std::string(kLimit, 'o'));
+  EXPECT_EQ(gateway_.runCommand(flood + " 4", {}), std::string(kLimit, 'e'));
+  EXPECT_EQ(gateway_.getLastExitCode(), 4);
 }
 
 // One of the signal sets in /proc/<pid>/status, as a bit mask (bit n-1 for signal n).
