@@ -2,16 +2,23 @@
 // sandboxed appliance: what it writes to the interface file, which commands it runs, and what
 // the administrator sees.
 
+#include <sys/xattr.h>
+
 #include <array>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
+#include "console/system/AppliancePaths.h"
 
 namespace console::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kClear = "\x1b[H\x1b[2J";
 constexpr const char* kOriginalFile =
@@ -137,6 +144,43 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
   EXPECT_EQ(errors(), "");
 }
 
+// The interface file replaced by a rename, or, bound over itself as in a container, written in
+// place: either way the save succeeds and the file keeps its extended attributes.
+class SaveOverFileTest : public NetworkWizardEndToEndTest,
+                         public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveOverFileTest, KeepsExtendedAttributes) {
+  const std::string file = (state_ / kInterfaceFile).string();
+  if (setxattr(file.c_str(), "user.console-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  if (GetParam()) {
+    writeFile(state_ / "config" / "mount-points",
+              std::string(console::AppliancePaths::kInterfaceFile) + "\n");
+  }
+  startWizard();
+  answerQuestions({"192.0.2.20", "", "", "", ""});
+  terminal_.send("1\n");
+  expect(std::string("Network configuration updated\n") + kPause);
+  terminal_.send("\n");
+  exitFromMenu();
+
+  EXPECT_EQ(interfaceFileNow(), interfaceFile({"192.0.2.20", "255.255.255.0", "192.0.2.1",
+                                               "192.0.2.53", "198.51.100.53"}));
+  EXPECT_EQ(log("commands.log"), kRestart);
+  std::array<char, 16> value{};
+  EXPECT_EQ(getxattr(file.c_str(), "user.console-test", value.data(), value.size()), 4);
+  EXPECT_EQ(std::string(value.data(), 4), "kept");
+  // No temporary file left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(state_ / "network-scripts"), {}), 1);
+  EXPECT_EQ(errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveOverFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "MountPoint" : "PlainFile");
+                         });
+
 TEST_F(NetworkWizardEndToEndTest, FailedWriteKeepsFileRunsNothingAndExitsWith1) {
   writeFile(state_ / "config" / "network-scripts-readonly", "");
   startWizard();
@@ -145,7 +189,8 @@ TEST_F(NetworkWizardEndToEndTest, FailedWriteKeepsFileRunsNothingAndExitsWith1) 
   terminal_.send("1\n");
 
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 1);
-  EXPECT_NE(errors().find("Error writing to file"), std::string::npos) << errors();
+  EXPECT_EQ(errors(), std::string("Error writing to file\nfaccessat ") +
+                          console::AppliancePaths::kInterfaceFile + ": Read-only file system\n");
   // The echoed choice, then only the shutdown hook's line end.
   EXPECT_EQ(terminal_.output().substr(shown), "1\n\n");
   EXPECT_EQ(interfaceFileNow(), kOriginalFile);
