@@ -169,9 +169,9 @@ TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
   FailingSystemCalls calls({GetParam().failure});
   StandardApplianceService gateway(calls);
 
-  EXPECT_EQ(failureCauseText([&] { gateway.runCommand(command, GetParam().inputLines); },
-                             kRunError),
-            GetParam().failure.call + " " + command + ": " + GetParam().cause);
+  EXPECT_EQ(
+      failureCauseText([&] { gateway.runCommand(command, GetParam().inputLines); }, kRunError),
+      GetParam().failure.call + " " + command + ": " + GetParam().cause);
   EXPECT_EQ(gateway.getLastExitCode(), -1);
   const int after = ::open("/dev/null", O_RDONLY);
   ::close(after);
@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, RunCommandInjectedTest,
     ::testing::Values(InjectedCase{{"pipe2", 1, EMFILE}, {}, "Too many open files"},
                       InjectedCase{{"pipe2", 3, ENFILE}, {}, "Too many open files in system"},
-                      InjectedCase{{"posix_spawnp", 1, EAGAIN}, {}, "Resource temporarily unavailable"},
+                      InjectedCase{
+                          {"posix_spawnp", 1, EAGAIN}, {}, "Resource temporarily unavailable"},
                       InjectedCase{{"poll", 1, ENOMEM}, {}, "Cannot allocate memory"},
                       InjectedCase{{"read", 1, EIO}, {"line"}, "Input/output error"},
                       InjectedCase{{"writev", 1, EPIPE}, {"line"}, "Broken pipe"}));
@@ -224,10 +225,10 @@ TEST_F(RunCommandTest, OutputBeyondTheLimitIsReadAndDropped) {
   constexpr std::size_t kLimit = CommandRunner::kOutputLimit;
   // More than the limit on both streams, the surplus large enough that a stalled pipe would
   // hang the command; its status still counts.
-  const std::string flood = script(
-      "flood.sh", "head -c " + std::to_string(kLimit + (1 << 20)) + " /dev/zero | tr '\\0' e >&2\n" +
-                      "head -c " + std::to_string(kLimit + (3 << 20)) +
-                      " /dev/zero | tr '\\0' o\nexit \"$1\"");
+  const std::string flood = script("flood.sh", "head -c " + std::to_string(kLimit + (1 << 20)) +
+                                                   " /dev/zero | tr '\\0' e >&2\n" + "head -c " +
+                                                   std::to_string(kLimit + (3 << 20)) +
+                                                   " /dev/zero | tr '\\0' o\nexit \"$1\"");
   EXPECT_EQ(gateway_.runCommand(flood + " 0", {}), std::string(kLimit, 'o'));
   EXPECT_EQ(gateway_.runCommand(flood + " 4", {}), std::string(kLimit, 'e'));
   EXPECT_EQ(gateway_.getLastExitCode(), 4);

@@ -85,9 +85,8 @@ std::string aclOf(const std::vector<std::array<unsigned, 3>>& entries) {
 
 constexpr unsigned kNoId = 0xFFFFFFFF;
 // The owner rw, the user nobody r, the group r, mask r, others r.
-const std::string kAccessAcl =
-    aclOf({{0x01, 6, kNoId}, {0x02, 4, kNobody}, {0x04, 4, kNoId}, {0x10, 4, kNoId},
-           {0x20, 4, kNoId}});
+const std::string kAccessAcl = aclOf(
+    {{0x01, 6, kNoId}, {0x02, 4, kNobody}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 4, kNoId}});
 
 class GatewayFileTest : public ::testing::Test {
  protected:
@@ -270,7 +269,8 @@ TEST_F(GatewayFileTest, WriteThroughSymbolicLinksWritesTheirTargetAndKeepsThem) 
     for (const auto& link : c.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(folder_ / link.first)) << link.first;
     }
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ / c.target)));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ / c.target)));
     EXPECT_EQ(readBytes(folder_ / c.target), "new");
   }
   const std::string loop = folder_ / "loop";
@@ -409,8 +409,11 @@ TEST_F(GatewayFileTest, WriteKeepsExtendedAttributesAndDropsNewOnes) {
   const std::string plain = inherited + "/plain";
   writeBytes(plain, "old\n");
   ASSERT_TRUE(setAttribute(inherited, "system.posix_acl_default",
-                           aclOf({{0x01, 7, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId},
-                                  {0x10, 6, kNoId}, {0x20, 4, kNoId}})));
+                           aclOf({{0x01, 7, kNoId},
+                                  {0x02, 6, kNobody},
+                                  {0x04, 4, kNoId},
+                                  {0x10, 6, kNoId},
+                                  {0x20, 4, kNoId}})));
   gateway_.writeToFile(plain, "new");
   EXPECT_EQ(readBytes(plain), "new");
   EXPECT_EQ(attributeOf(plain, "system.posix_acl_access"), std::nullopt);
@@ -483,28 +486,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InjectedCase{"none", {}, "", kNew, false},
         InjectedCase{"open", {{"open", 1, EIO}}, "open {temp}: Input/output error", kOld, true},
-        InjectedCase{"fchown", {{"fchown", 1, EIO}}, "fchown {temp}: Input/output error", kOld,
+        InjectedCase{
+            "fchown", {{"fchown", 1, EIO}}, "fchown {temp}: Input/output error", kOld, true},
+        InjectedCase{"listxattr",
+                     {{"listxattr", 1, EIO}},
+                     "listxattr {file}: Input/output error",
+                     kOld,
                      true},
-        InjectedCase{"listxattr", {{"listxattr", 1, EIO}},
-                     "listxattr {file}: Input/output error", kOld, true},
-        InjectedCase{"getxattr", {{"getxattr", 1, EIO}}, "getxattr {file}: Input/output error",
-                     kOld, true, true},
-        InjectedCase{"fsetxattr", {{"fsetxattr", 1, EIO}},
-                     "fsetxattr {temp}: Input/output error", kOld, true, true},
-        InjectedCase{"flistxattr", {{"flistxattr", 1, EIO}},
-                     "flistxattr {temp}: Input/output error", kOld, true},
-        InjectedCase{"fchmod", {{"fchmod", 1, EIO}}, "fchmod {temp}: Input/output error", kOld,
+        InjectedCase{"getxattr",
+                     {{"getxattr", 1, EIO}},
+                     "getxattr {file}: Input/output error",
+                     kOld,
+                     true,
                      true},
-        InjectedCase{"write", {{"write", 1, ENOSPC}}, "write {temp}: No space left on device",
-                     kOld, true},
+        InjectedCase{"fsetxattr",
+                     {{"fsetxattr", 1, EIO}},
+                     "fsetxattr {temp}: Input/output error",
+                     kOld,
+                     true,
+                     true},
+        InjectedCase{"flistxattr",
+                     {{"flistxattr", 1, EIO}},
+                     "flistxattr {temp}: Input/output error",
+                     kOld,
+                     true},
+        InjectedCase{
+            "fchmod", {{"fchmod", 1, EIO}}, "fchmod {temp}: Input/output error", kOld, true},
+        InjectedCase{
+            "write", {{"write", 1, ENOSPC}}, "write {temp}: No space left on device", kOld, true},
         InjectedCase{"fsync", {{"fsync", 1, EIO}}, "fsync {temp}: Input/output error", kOld, true},
-        InjectedCase{"rename", {{"rename", 1, EIO}},
-                     "rename {temp} to {file}: Input/output error", kOld, true},
+        InjectedCase{"rename",
+                     {{"rename", 1, EIO}},
+                     "rename {temp} to {file}: Input/output error",
+                     kOld,
+                     true},
         // After the rename the new content is in place; the report still says what failed.
-        InjectedCase{"folder open", {{"open", 2, EMFILE}}, "open {folder}: Too many open files",
-                     kNew, false},
-        InjectedCase{"folder fsync", {{"fsync", 2, EIO}}, "fsync {folder}: Input/output error",
-                     kNew, false},
+        InjectedCase{"folder open",
+                     {{"open", 2, EMFILE}},
+                     "open {folder}: Too many open files",
+                     kNew,
+                     false},
+        InjectedCase{
+            "folder fsync", {{"fsync", 2, EIO}}, "fsync {folder}: Input/output error", kNew, false},
         // Refusals that a plain write survives: it writes in place.
         InjectedCase{"open EACCES", {{"open", 1, EACCES}}, "", kNew, true},
         InjectedCase{"open EPERM", {{"open", 1, EPERM}}, "", kNew, true},
@@ -589,7 +612,8 @@ TEST_F(GatewayFileTest, FileThatIsAMountPointIsWrittenInPlace) {
   if (code == kSkip) GTEST_SKIP() << "no private mount namespace here (needs root)";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(readBytes(marker), "1");
-  EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"ifcfg-eth0", "initial-setup-complete"}));
+  EXPECT_EQ(entriesOf(folder_.path()),
+            (std::set<std::string>{"ifcfg-eth0", "initial-setup-complete"}));
 }
 
 // Raises SIGTERM at the temporary file's sync, the moment a save is most exposed.

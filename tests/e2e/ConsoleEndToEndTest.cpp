@@ -171,19 +171,18 @@ constexpr const char* kInterfacePath = console::AppliancePaths::kInterfaceFile;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableFileTest,
-    ::testing::Values(
-        UnreadableCase{"MissingMarker", false, kMarker, nullptr,
-                       std::string("Error reading from file\nopen ") + kMarkerPath +
-                           ": No such file or directory\n"},
-        UnreadableCase{"MarkerFifo", false, nullptr, kMarker,
-                       std::string("Error reading from file\nopen ") + kMarkerPath +
-                           ": not a regular file but a FIFO\n"},
-        UnreadableCase{"MissingInterfaceFile", true, kInterfaceFile, nullptr,
-                       std::string("Error reading from file\nopen ") + kInterfacePath +
-                           ": No such file or directory\n"},
-        UnreadableCase{"InterfaceFileFifo", true, nullptr, kInterfaceFile,
-                       std::string("Error reading from file\nopen ") + kInterfacePath +
-                           ": not a regular file but a FIFO\n"}),
+    ::testing::Values(UnreadableCase{"MissingMarker", false, kMarker, nullptr,
+                                     std::string("Error reading from file\nopen ") + kMarkerPath +
+                                         ": No such file or directory\n"},
+                      UnreadableCase{"MarkerFifo", false, nullptr, kMarker,
+                                     std::string("Error reading from file\nopen ") + kMarkerPath +
+                                         ": not a regular file but a FIFO\n"},
+                      UnreadableCase{"MissingInterfaceFile", true, kInterfaceFile, nullptr,
+                                     std::string("Error reading from file\nopen ") +
+                                         kInterfacePath + ": No such file or directory\n"},
+                      UnreadableCase{"InterfaceFileFifo", true, nullptr, kInterfaceFile,
+                                     std::string("Error reading from file\nopen ") +
+                                         kInterfacePath + ": not a regular file but a FIFO\n"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& param) {
       return std::string(param.param.name);
     });

@@ -248,8 +248,9 @@ void AtomicFileWriter::copyAttributes(const std::string& source, const FileDescr
   }
   // A new file may get attributes of its own (a default ACL of the folder): only the old
   // file's stay.
-  if (!fillGrowing([&](char* own, std::size_t size) { return calls_.flistxattr(fd.get(), own, size); },
-                   list)) {
+  if (!fillGrowing(
+          [&](char* own, std::size_t size) { return calls_.flistxattr(fd.get(), own, size); },
+          list)) {
     if (unsupported(errno)) return;
     throwErrno("flistxattr", temporaryPath);
   }

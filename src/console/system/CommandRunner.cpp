@@ -96,8 +96,8 @@ pid_t spawn(SystemCalls& calls, const std::vector<std::string>& words, int input
   ::sigemptyset(&noSignal);
   check(::posix_spawnattr_setsigmask(attributes.get(), &noSignal), "posix_spawnattr_setsigmask",
         program);
-  check(::posix_spawnattr_setflags(attributes.get(),
-                                   static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)),
+  check(::posix_spawnattr_setflags(
+            attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)),
         "posix_spawnattr_setflags", program);
 
   std::vector<char*> argv;
@@ -136,8 +136,7 @@ bool writeSome(SystemCalls& calls, const std::string& program, const FileDescrip
 
 // Appends what the pipe holds now, up to the limit, beyond which it is read and dropped;
 // closes the pipe at its end.
-void drain(SystemCalls& calls, const std::string& program, FileDescriptor& fd,
-           std::string& into) {
+void drain(SystemCalls& calls, const std::string& program, FileDescriptor& fd, std::string& into) {
   char chunk[65536];
   const ssize_t count = calls.read(fd.get(), chunk, sizeof chunk);
   if (count > 0) {

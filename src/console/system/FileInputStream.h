@@ -24,7 +24,8 @@ class FileInputStream : public InputStream {
   std::string readAll();
 
  private:
-  FileInputStream(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  FileInputStream(FileDescriptor fd, std::string path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
 
   FileDescriptor fd_;
   std::string path_;  // for the text of a failed read

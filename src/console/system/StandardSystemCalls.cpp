@@ -51,9 +51,7 @@ int StandardSystemCalls::fsetxattr(int fd, const char* name, const void* value, 
   return ::fsetxattr(fd, name, value, size, flags);
 }
 
-int StandardSystemCalls::fremovexattr(int fd, const char* name) {
-  return ::fremovexattr(fd, name);
-}
+int StandardSystemCalls::fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name); }
 
 int StandardSystemCalls::rename(const char* from, const char* to) { return std::rename(from, to); }
 

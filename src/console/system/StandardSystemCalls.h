@@ -17,8 +17,7 @@ class StandardSystemCalls : public SystemCalls {
   ssize_t listxattr(const char* path, char* names, std::size_t size) override;
   ssize_t getxattr(const char* path, const char* name, void* value, std::size_t size) override;
   ssize_t flistxattr(int fd, char* names, std::size_t size) override;
-  int fsetxattr(int fd, const char* name, const void* value, std::size_t size,
-                int flags) override;
+  int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) override;
   int fremovexattr(int fd, const char* name) override;
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override;
