@@ -85,8 +85,10 @@ std::string aclOf(const std::vector<std::array<unsigned, 3>>& entries) {
 
 constexpr unsigned kNoId = 0xFFFFFFFF;
 // The owner rw, the user nobody r, the group r, mask r, others r.
-const std::string kAccessAcl = aclOf(
-    {{0x01, 6, kNoId}, {0x02, 4, kNobody}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 4, kNoId}});
+std::string accessAcl() {
+  return aclOf(
+      {{0x01, 6, kNoId}, {0x02, 4, kNobody}, {0x04, 4, kNoId}, {0x10, 4, kNoId}, {0x20, 4, kNoId}});
+}
 
 class GatewayFileTest : public ::testing::Test {
  protected:
@@ -390,7 +392,7 @@ TEST_F(GatewayFileTest, WriteKeepsExtendedAttributesAndDropsNewOnes) {
     GTEST_SKIP() << "no user attributes on this file system";
   }
   ASSERT_TRUE(setAttribute(file, "user.empty", ""));
-  ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", kAccessAcl));
+  ASSERT_TRUE(setAttribute(file, "system.posix_acl_access", accessAcl()));
   const std::optional<std::string> acl = attributeOf(file, "system.posix_acl_access");
   const mode_t mode = statOf(file).st_mode & 07777;
   const ino_t inode = statOf(file).st_ino;
