@@ -147,15 +147,15 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode)
 }
 
 struct InjectedCase {
-  FailingSystemCalls::Failure failure;
-  std::vector<std::string> inputLines;
-  std::string cause;  // after the call's name and the program
+  const char* call;
+  int occurrence;
+  int errorNumber;
+  bool withInput;     // one input line, so that there is something to write
+  const char* cause;  // after the call's name and the program
 };
 
 // NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
-void PrintTo(const InjectedCase& c, std::ostream* out) {
-  *out << c.failure.call << " #" << c.failure.occurrence;
-}
+void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.call << " #" << c.occurrence; }
 
 class RunCommandInjectedTest : public RunCommandTest,
                                public ::testing::WithParamInterface<InjectedCase> {};
@@ -163,15 +163,17 @@ class RunCommandInjectedTest : public RunCommandTest,
 // Each call of a command's run fails in turn: the cause names the call, the program and the
 // error; the last status stays and no descriptor is left open.
 TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
+  const InjectedCase& c = GetParam();
   const std::string command = script("echo.sh", "cat; printf err >&2");
   const int lowest = ::open("/dev/null", O_RDONLY);
   ::close(lowest);
-  FailingSystemCalls calls({GetParam().failure});
+  FailingSystemCalls calls({{c.call, c.occurrence, c.errorNumber}});
   StandardApplianceService gateway(calls);
+  const std::vector<std::string> input =
+      c.withInput ? std::vector<std::string>{"line"} : std::vector<std::string>{};
 
-  EXPECT_EQ(
-      failureCauseText([&] { gateway.runCommand(command, GetParam().inputLines); }, kRunError),
-      GetParam().failure.call + " " + command + ": " + GetParam().cause);
+  EXPECT_EQ(failureCauseText([&] { gateway.runCommand(command, input); }, kRunError),
+            std::string(c.call) + " " + command + ": " + c.cause);
   EXPECT_EQ(gateway.getLastExitCode(), -1);
   const int after = ::open("/dev/null", O_RDONLY);
   ::close(after);
@@ -180,13 +182,13 @@ TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RunCommandInjectedTest,
-    ::testing::Values(InjectedCase{{"pipe2", 1, EMFILE}, {}, "Too many open files"},
-                      InjectedCase{{"pipe2", 3, ENFILE}, {}, "Too many open files in system"},
-                      InjectedCase{
-                          {"posix_spawnp", 1, EAGAIN}, {}, "Resource temporarily unavailable"},
-                      InjectedCase{{"poll", 1, ENOMEM}, {}, "Cannot allocate memory"},
-                      InjectedCase{{"read", 1, EIO}, {"line"}, "Input/output error"},
-                      InjectedCase{{"writev", 1, EPIPE}, {"line"}, "Broken pipe"}));
+    ::testing::Values(InjectedCase{"pipe2", 1, EMFILE, false, "Too many open files"},
+                      InjectedCase{"pipe2", 3, ENFILE, false, "Too many open files in system"},
+                      InjectedCase{"posix_spawnp", 1, EAGAIN, false,
+                                   "Resource temporarily unavailable"},
+                      InjectedCase{"poll", 1, ENOMEM, false, "Cannot allocate memory"},
+                      InjectedCase{"read", 1, EIO, true, "Input/output error"},
+                      InjectedCase{"writev", 1, EPIPE, true, "Broken pipe"}));
 
 TEST_F(RunCommandTest, ProgramWithoutSlashIsFoundAlongPath) {
   // The folder is put first on PATH for this process; the child inherits the environment.

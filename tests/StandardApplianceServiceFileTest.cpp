@@ -54,6 +54,14 @@ std::set<std::string> entriesOf(const std::string& folder) {
   return names;
 }
 
+// Gives the file to `owner` and `group` when running as root; the tests that need that are
+// skipped otherwise.
+void giveAway(const std::string& path, uid_t owner, gid_t group) {
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0) << path;
+  }
+}
+
 // An extended attribute's value; no value when it is missing or cannot be read.
 std::optional<std::string> attributeOf(const std::string& path, const char* name) {
   std::string value(65536, '\0');
@@ -222,7 +230,7 @@ TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
   writeBytes(file, "old\n");
   ::chmod(file.c_str(), 0640);
   const bool root = ::geteuid() == 0;
-  if (root) ::chown(file.c_str(), kNobody, kNobody);
+  if (root) giveAway(file, kNobody, kNobody);
   const int reader = ::open(file.c_str(), O_RDONLY);
 
   gateway_.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
@@ -323,7 +331,7 @@ TEST_F(GatewayFileTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
   const std::string file = folder_ / "ifcfg-eth0";
   writeBytes(file, "a much longer old content\n");
   ::chmod(file.c_str(), 0600);
-  ::chown(file.c_str(), kNobody, kNobody);
+  giveAway(file, kNobody, kNobody);
   const ino_t inode = statOf(file).st_ino;
   asNobody([&] {
     StandardApplianceService gateway;
@@ -364,7 +372,7 @@ TEST_F(GatewayFileTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
   // The folder would take a new file; the file itself is closed to the writer all the same.
   const std::string open = folder_ / "open";
   ::mkdir(open.c_str(), 0755);
-  ::chown(open.c_str(), kNobody, kNobody);
+  giveAway(open, kNobody, kNobody);
   const std::string file = open + "/ifcfg-eth0";
   writeBytes(file, "old\n");  // root's, 0644
   asNobody([&] {
@@ -560,7 +568,7 @@ TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
   ::chmod(sticky.c_str(), 01777);
   const std::string own = folder_ / "own";
   ::mkdir(own.c_str(), 0755);
-  ::chown(own.c_str(), kNobody, kNobody);
+  giveAway(own, kNobody, kNobody);
   const struct {
     std::string file;
     gid_t group;
@@ -569,7 +577,7 @@ TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
   std::vector<ino_t> inodes;
   for (const auto& c : cases) {
     writeBytes(c.file, "old\n");
-    ::chown(c.file.c_str(), 0, c.group);
+    giveAway(c.file, 0, c.group);
     ::chmod(c.file.c_str(), c.mode);
     inodes.push_back(statOf(c.file).st_ino);
   }

@@ -116,7 +116,8 @@ TEST_F(NetworkWizardEndToEndTest, SaveWritesFileRestartsInterfaceAndMenuShowsNew
   EXPECT_EQ(log("commands.log"), kRestart);
 
   terminal_.send("\n");
-  EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout), "\n" + informationScreen(saved));
+  EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout),
+            std::string("\n") + informationScreen(saved));
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
@@ -128,7 +129,7 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
   writeFile(state_ / "config" / "ifup-exit", "1\n");
   startWizard();
   // All blank: the file is rewritten all the same.
-  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), "\n" + summary(originalValues()));
+  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), std::string("\n") + summary(originalValues()));
 
   terminal_.send("1\n");
   EXPECT_EQ(terminal_.readUntil(kPause, kE2eTimeout),
@@ -215,7 +216,7 @@ TEST_F(NetworkWizardEndToEndTest, StartOverAndExitLeaveFileAndInterfaceAlone) {
 
   terminal_.send("\n");
   EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout),
-            "\n" + informationScreen(originalValues()));
+            std::string("\n") + informationScreen(originalValues()));
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
