@@ -139,11 +139,17 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode)
       {"no-such-program-for-gateway-tests a b",
        "posix_spawnp no-such-program-for-gateway-tests: No such file or directory"},
       {folder_ / "plain", "posix_spawnp " + folder_ / "plain: Permission denied"}};
+  // A search path of this folder alone: an entry the user may not search (root's home on the
+  // caller's PATH, say) would make the lookup fail with EACCES instead.
+  const char* const path = ::getenv("PATH");
+  const std::string oldPath = path != nullptr ? path : "";
+  ::setenv("PATH", folder_.path().c_str(), 1);
   for (const auto& c : cases) {
     EXPECT_EQ(failureCauseText([&] { gateway_.runCommand(c.command, {"secret"}); }, kRunError),
               c.cause);
     EXPECT_EQ(gateway_.getLastExitCode(), 3) << c.command;
   }
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 struct InjectedCase {
