@@ -1,30 +1,36 @@
 #include "console/routines/ChangePasswordRoutine.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <exception>
-#include <optional>
-#include <stdexcept>
+#include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
+#include "support/CaseName.h"
+#include "support/RaisedError.h"
+#include "support/ScreenTexts.h"
 
 namespace console::routines {
 namespace {
 
+using test::caseName;
+using test::errorRaisedBy;
 using test::FakeApplianceService;
 using test::FakeConsole;
+using test::kClear;
+using test::kPause;
+using test::RaisedError;
 using Call = FakeApplianceService::CommandCall;
 
 constexpr const char* kMarker = "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
 constexpr const char* kCheck = "/usr/bin/su zorvane-user -s /bin/bash -c exit";
 constexpr const char* kChange = "sudo /usr/bin/passwd zorvane-user";
 
-// Screen texts: a hidden entry shows its prompt and a line feed; the pause echoes its line.
+// Screen texts: a hidden entry shows its prompt and a line feed.
 constexpr const char* kExisting = "Enter existing password: \n";
 constexpr const char* kNew = "Enter new password: \n";
 constexpr const char* kReenter = "Re-enter new password: \n";
@@ -33,7 +39,6 @@ constexpr const char* kIncorrect = "BAD PASSWORD: The password is incorrect. Ple
 constexpr const char* kAborted = "Invalid password. The process will be aborted.\n";
 constexpr const char* kMismatch = "Sorry, passwords do not match.\n";
 constexpr const char* kExhausted = "Have exhausted maximum number of retries for service\n";
-constexpr const char* kPause = "\nPress enter to continue...\n\n";
 
 class ChangePasswordRoutineTest : public ::testing::Test {
  protected:
@@ -43,7 +48,7 @@ class ChangePasswordRoutineTest : public ::testing::Test {
   void run() { ChangePasswordRoutine(console, service).execute(); }
   // Everything after the clear and the accepted existing password.
   [[nodiscard]] std::string afterExisting() const {
-    const std::string prefix = std::string(FakeConsole::kClear) + kExisting;
+    const std::string prefix = std::string(kClear) + kExisting;
     EXPECT_EQ(console.screen().substr(0, prefix.size()), prefix);
     return console.screen().substr(prefix.size());
   }
@@ -57,7 +62,7 @@ TEST_F(ChangePasswordRoutineTest, SuccessRunsBothCommandsWithExactLinesAndPrints
   run();
   EXPECT_EQ(service.commands(), (std::vector<Call>{{kCheck, {"old secret"}},
                                                    {kChange, {"new secret 1", "new secret 1"}}}));
-  EXPECT_EQ(console.screen(), std::string(FakeConsole::kClear) + kExisting + kNew + kReenter);
+  EXPECT_EQ(console.screen(), std::string(kClear) + kExisting + kNew + kReenter);
   EXPECT_EQ(console.pendingInput(), 1U);  // no pause
 }
 
@@ -69,9 +74,14 @@ TEST_F(ChangePasswordRoutineTest, EmptyExistingPasswordIsStillChecked) {
 }
 
 struct MarkerCase {
+  const char* name;
   std::string content;
   bool firstRunFinished;
 };
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
 
 class ChangePasswordMarkerTest : public ChangePasswordRoutineTest,
                                  public ::testing::WithParamInterface<MarkerCase> {};
@@ -83,13 +93,13 @@ TEST_P(ChangePasswordMarkerTest, WrongExistingPasswordAbortsOnlyAfterFirstRun) {
   if (GetParam().firstRunFinished) {
     console.type({"wrong", ""});
     run();
-    EXPECT_EQ(console.screen(), std::string(FakeConsole::kClear) + kExisting + kAborted + kPause);
+    EXPECT_EQ(console.screen(), std::string(kClear) + kExisting + kAborted + kPause + "\n");
     EXPECT_EQ(service.commands(), (std::vector<Call>{{kCheck, {"wrong"}}}));
   } else {
     console.type({"wrong", "again", "right", "newpassword", "newpassword"});
     run();
-    EXPECT_EQ(console.screen(), std::string(FakeConsole::kClear) + kExisting + kIncorrect +
-                                    kExisting + kIncorrect + kExisting + kNew + kReenter);
+    EXPECT_EQ(console.screen(), std::string(kClear) + kExisting + kIncorrect + kExisting +
+                                    kIncorrect + kExisting + kNew + kReenter);
     EXPECT_EQ(service.commands(), (std::vector<Call>{{kCheck, {"wrong"}},
                                                      {kCheck, {"again"}},
                                                      {kCheck, {"right"}},
@@ -98,9 +108,12 @@ TEST_P(ChangePasswordMarkerTest, WrongExistingPasswordAbortsOnlyAfterFirstRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ChangePasswordMarkerTest,
-                         ::testing::Values(MarkerCase{"1", true}, MarkerCase{"1\n", false},
-                                           MarkerCase{" 1", false}, MarkerCase{"0", false},
-                                           MarkerCase{"", false}));
+                         ::testing::Values(MarkerCase{"One", "1", true},
+                                           MarkerCase{"OneAndLineEnd", "1\n", false},
+                                           MarkerCase{"BlankAndOne", " 1", false},
+                                           MarkerCase{"Zero", "0", false},
+                                           MarkerCase{"Empty", "", false}),
+                         caseName);
 
 // Marks the first run finished behind the routine's back as soon as a command runs.
 class MarkerFinishingService : public FakeApplianceService {
@@ -126,9 +139,8 @@ TEST(ChangePasswordRoutineMarkerTest, ReadsMarkerOnceBeforeFirstPrompt) {
 TEST_F(ChangePasswordRoutineTest, MissingMarkerFailsAfterClearBeforeAnyPrompt) {
   service.removeFile(kMarker);
   console.type({"old"});
-  EXPECT_THAT([&] { run(); }, ::testing::ThrowsMessage<std::runtime_error>(
-                                  ::testing::StrEq("Error reading from file")));
-  EXPECT_EQ(console.screen(), FakeConsole::kClear);
+  EXPECT_EQ(errorRaisedBy([&] { run(); }), (RaisedError{"Error reading from file", ENOENT}));
+  EXPECT_EQ(console.screen(), kClear);
   EXPECT_TRUE(service.commands().empty());
 }
 
@@ -136,7 +148,7 @@ TEST_F(ChangePasswordRoutineTest, FourShortEntriesExhaustWithoutReentry) {
   console.type({"old", "", "1234567", "short", "       ", ""});
   run();
   EXPECT_EQ(afterExisting(), std::string(kNew) + kTooShort + kNew + kTooShort + kNew + kTooShort +
-                                 kNew + kTooShort + kExhausted + kPause);
+                                 kNew + kTooShort + kExhausted + kPause + "\n");
   EXPECT_EQ(service.commands().size(), 1U);
   EXPECT_EQ(console.pendingInput(), 0U);
 }
@@ -146,7 +158,7 @@ TEST_F(ChangePasswordRoutineTest, ThreeShortThenGoodGetFourFreshReentries) {
   run();
   EXPECT_EQ(afterExisting(), std::string(kNew) + kTooShort + kNew + kTooShort + kNew + kTooShort +
                                  kNew + kReenter + kMismatch + kReenter + kMismatch + kReenter +
-                                 kMismatch + kReenter + kExhausted + kPause);
+                                 kMismatch + kReenter + kExhausted + kPause + "\n");
   EXPECT_EQ(service.commands().size(), 1U);  // the change never runs
 }
 
@@ -160,9 +172,13 @@ TEST_F(ChangePasswordRoutineTest, MismatchesAskOnlyReentryAndMatchStoresFirstEnt
 }
 
 struct LengthCase {
+  const char* name;
   std::string entry;
   bool accepted;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
 class ChangePasswordLengthTest : public ChangePasswordRoutineTest,
                                  public ::testing::WithParamInterface<LengthCase> {};
@@ -180,45 +196,42 @@ TEST_P(ChangePasswordLengthTest, CountsUtf16CodeUnits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ChangePasswordLengthTest,
-    ::testing::Values(LengthCase{"1234567", false}, LengthCase{"12345678", true},
-                      LengthCase{"  ab  cd", true},
+    ::testing::Values(LengthCase{"SevenDigits", "1234567", false},
+                      LengthCase{"EightDigits", "12345678", true},
+                      LengthCase{"EightWithBlanks", "  ab  cd", true},
                       // seven two-byte characters: 14 bytes but 7 units
-                      LengthCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", false},
+                      LengthCase{"SevenTwoByteCharacters",
+                                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", false},
                       // four characters beyond the BMP: two units each
-                      LengthCase{"\xF0\x9F\x94\x91\xF0\x9F\x94\x91\xF0\x9F\x94\x91\xF0\x9F\x94\x91",
-                                 true}));
+                      LengthCase{"FourCharactersBeyondTheBmp",
+                                 "\xF0\x9F\x94\x91\xF0\x9F\x94\x91\xF0\x9F\x94\x91\xF0\x9F\x94\x91",
+                                 true}),
+    caseName);
 
 TEST_F(ChangePasswordRoutineTest, FailingChangeRaisesWithoutCause) {
   service.scriptCommand(kChange, {1, "", "passwd: Authentication token manipulation error\n"});
   console.type({"old", "newpassword", "newpassword"});
-  try {
-    run();
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Failed to update password for zorvane-user");
-    EXPECT_EQ(dynamic_cast<const std::nested_exception*>(&e), nullptr);
-  }
+  EXPECT_EQ(errorRaisedBy([&] { run(); }),
+            (RaisedError{"Failed to update password for zorvane-user", 0}));
   EXPECT_EQ(afterExisting(), std::string(kNew) + kReenter);
 }
 
 TEST_F(ChangePasswordRoutineTest, UnrunnableCheckPassesGatewayErrorOn) {
   service.failCommand(kCheck);
   console.type({"old"});
-  try {
-    run();
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Error running command");
-  }
+  EXPECT_EQ(errorRaisedBy([&] { run(); }), (RaisedError{"Error running command", ENOENT}));
 }
 
 // End of input at each prompt and pause: it leaves the routine and no command runs after it.
 struct EndOfInputCase {
-  const char* where;
+  const char* name;  // where the input ends
   std::string marker;
   bool checkFails;
   std::vector<std::string> lines;  // typed before the end of input
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const EndOfInputCase& c, std::ostream* out) { *out << c.name; }
 
 class ChangePasswordEndOfInputTest : public ChangePasswordRoutineTest,
                                      public ::testing::WithParamInterface<EndOfInputCase> {};
@@ -245,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndOfInputCase{"ExhaustionPause", "1", false, {"old", "a", "b", "c", "d"}},
                       EndOfInputCase{
                           "MismatchPause", "1", false, {"old", "newpassword", "1", "2", "3", "4"}}),
-    [](const auto& place) { return std::string(place.param.where); });
+    caseName);
 
 }  // namespace
 }  // namespace console::routines

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,13 +14,22 @@
 #include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
+#include "support/CaseName.h"
+#include "support/RaisedError.h"
+#include "support/ScreenTexts.h"
 
 namespace console::routines {
 namespace {
 
 using namespace std::string_literals;
+using test::caseName;
+using test::errorRaisedBy;
 using test::FakeApplianceService;
 using test::FakeConsole;
+using test::kClear;
+using test::kInvalidEntry;
+using test::kPause;
+using test::RaisedError;
 using Values = std::array<std::string, 5>;
 
 constexpr const char* kPath = AppliancePaths::kInterfaceFile;
@@ -30,8 +41,6 @@ constexpr const char* kInstructions =
     "Leaving answer blank uses default value shown in [].\n"
     "Type 'exit' at anytime to exit the wizard.\n"
     "\n";
-constexpr const char* kInvalidEntry = "Invalid entry, please try again..\n";
-constexpr const char* kPause = "\nPress enter to continue...\n";
 constexpr std::array<const char*, 5> kPrompts = {
     "Enter the IP Address [%s]: ", "Enter the Subnet Mask [%s]: ", "Enter the Gateway [%s]: ",
     "Enter the DNS 1 [%s]: ", "Enter the DNS 2 (optional) [%s]: "};
@@ -89,7 +98,7 @@ TEST_F(ConfigureNetworkRoutineTest, SaveShowsTheWholeScreenThenWritesAndRestarts
   console.type({typed.begin(), typed.end()}).type({"1", ""});
   run();
 
-  std::string expected = std::string(FakeConsole::kClear) + kInstructions;
+  std::string expected = std::string(kClear) + kInstructions;
   for (std::size_t i = 0; i < 5; ++i) expected += asked(i, kCurrent.at(i), typed.at(i));
   expected +=
       summary(typed) + "Enter an option: 1\n" + "\nNetwork configuration updated\n" + kPause + "\n";
@@ -112,7 +121,7 @@ TEST_F(ConfigureNetworkRoutineTest, MissingKeysOfferZeroAddressesAndAnEmptyDns2)
   run();
 
   const Values defaults = {"0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", ""};
-  std::string expected = std::string(FakeConsole::kClear) + kInstructions;
+  std::string expected = std::string(kClear) + kInstructions;
   for (std::size_t i = 0; i < 5; ++i) expected += asked(i, defaults.at(i), "");
   expected += summary(defaults);
   EXPECT_EQ(console.screen().substr(0, expected.size()), expected);
@@ -144,15 +153,21 @@ TEST_F(ConfigureNetworkRoutineTest, UnreadableFileFailsConstructionBeforeAnyOutp
 // How the questions treat one answer.
 enum class Outcome { kDefault, kTaken, kExit, kInvalid };
 struct AnswerCase {
+  const char* name;
   std::string answer;
   Outcome outcome;
 };
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class ConfigureNetworkAnswerTest : public ConfigureNetworkRoutineTest,
                                    public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ConfigureNetworkAnswerTest, EveryQuestionTreatsTheAnswerAlike) {
-  const auto& [answer, outcome] = GetParam();
+  const std::string& answer = GetParam().answer;
+  const Outcome outcome = GetParam().outcome;
   for (std::size_t question = 0; question < 5; ++question) {
     SCOPED_TRACE(question);
     FakeConsole screen;
@@ -170,7 +185,7 @@ TEST_P(ConfigureNetworkAnswerTest, EveryQuestionTreatsTheAnswerAlike) {
     }
     ConfigureNetworkRoutine(screen, gateway).execute();
 
-    std::string expected = std::string(FakeConsole::kClear) + kInstructions;
+    std::string expected = std::string(kClear) + kInstructions;
     for (std::size_t i = 0; i < question; ++i) expected += asked(i, kCurrent.at(i), "");
     expected += asked(question, kCurrent.at(question), answer);
     if (outcome == Outcome::kExit) {
@@ -196,20 +211,32 @@ TEST_P(ConfigureNetworkAnswerTest, EveryQuestionTreatsTheAnswerAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConfigureNetworkAnswerTest,
-    ::testing::Values(
-        AnswerCase{"", Outcome::kDefault}, AnswerCase{" ", Outcome::kDefault},
-        AnswerCase{"\t  \t", Outcome::kDefault}, AnswerCase{" \t\n\v\f\r", Outcome::kDefault},
-        AnswerCase{"exit", Outcome::kExit}, AnswerCase{"EXIT", Outcome::kInvalid},
-        AnswerCase{"Exit", Outcome::kInvalid}, AnswerCase{" exit", Outcome::kInvalid},
-        AnswerCase{"exit ", Outcome::kInvalid}, AnswerCase{"010.001.000.255", Outcome::kTaken},
-        AnswerCase{"0.0.0.0", Outcome::kTaken}, AnswerCase{"255.255.255.255", Outcome::kTaken},
-        AnswerCase{"7.07.007.199", Outcome::kTaken}, AnswerCase{"256.1.1.1", Outcome::kInvalid},
-        AnswerCase{"1.1.1.0255", Outcome::kInvalid}, AnswerCase{"1.2.3", Outcome::kInvalid},
-        AnswerCase{"1.2.3.4.5", Outcome::kInvalid}, AnswerCase{"1.2.3.4/24", Outcome::kInvalid},
-        AnswerCase{"1.2.3.4.", Outcome::kInvalid}, AnswerCase{"1a2.3.4", Outcome::kInvalid},
-        AnswerCase{" 1.2.3.4", Outcome::kInvalid}, AnswerCase{"1.2.3.4 ", Outcome::kInvalid},
-        AnswerCase{"1.2.3.4\n", Outcome::kInvalid},
-        AnswerCase{"\xEF\xBC\x91.2.3.4", Outcome::kInvalid}, AnswerCase{"one", Outcome::kInvalid}));
+    ::testing::Values(AnswerCase{"Empty", "", Outcome::kDefault},
+                      AnswerCase{"Blank", " ", Outcome::kDefault},
+                      AnswerCase{"TabsAndBlanks", "\t  \t", Outcome::kDefault},
+                      AnswerCase{"EveryWhiteSpace", " \t\n\v\f\r", Outcome::kDefault},
+                      AnswerCase{"Exit", "exit", Outcome::kExit},
+                      AnswerCase{"ExitInCapitals", "EXIT", Outcome::kInvalid},
+                      AnswerCase{"ExitCapitalised", "Exit", Outcome::kInvalid},
+                      AnswerCase{"BlankAndExit", " exit", Outcome::kInvalid},
+                      AnswerCase{"ExitAndBlank", "exit ", Outcome::kInvalid},
+                      AnswerCase{"LeadingZeros", "010.001.000.255", Outcome::kTaken},
+                      AnswerCase{"AllZeros", "0.0.0.0", Outcome::kTaken},
+                      AnswerCase{"AllOnes", "255.255.255.255", Outcome::kTaken},
+                      AnswerCase{"MixedLeadingZeros", "7.07.007.199", Outcome::kTaken},
+                      AnswerCase{"PartOver255", "256.1.1.1", Outcome::kInvalid},
+                      AnswerCase{"FourDigitPart", "1.1.1.0255", Outcome::kInvalid},
+                      AnswerCase{"ThreeParts", "1.2.3", Outcome::kInvalid},
+                      AnswerCase{"FiveParts", "1.2.3.4.5", Outcome::kInvalid},
+                      AnswerCase{"PrefixLength", "1.2.3.4/24", Outcome::kInvalid},
+                      AnswerCase{"TrailingDot", "1.2.3.4.", Outcome::kInvalid},
+                      AnswerCase{"LetterInPart", "1a2.3.4", Outcome::kInvalid},
+                      AnswerCase{"LeadingBlank", " 1.2.3.4", Outcome::kInvalid},
+                      AnswerCase{"TrailingBlank", "1.2.3.4 ", Outcome::kInvalid},
+                      AnswerCase{"TrailingLineFeed", "1.2.3.4\n", Outcome::kInvalid},
+                      AnswerCase{"FullwidthDigit", "\xEF\xBC\x91.2.3.4", Outcome::kInvalid},
+                      AnswerCase{"Word", "one", Outcome::kInvalid}),
+    caseName);
 
 TEST_F(ConfigureNetworkRoutineTest, RefusedAnswersRepeatTheSameQuestionWithoutLimit) {
   console.type({"", "", "x", "1.2.3", "256.0.0.0", "exit", "exit", ""});
@@ -312,8 +339,7 @@ TEST_F(ConfigureNetworkRoutineTest, InvalidChoicesRepeatOnlyThePrompt) {
 TEST_F(ConfigureNetworkRoutineTest, OnlyTheExactWordConfirmsTheExit) {
   console.type({"exit", "exit", ""});
   run();
-  EXPECT_EQ(console.screen(), std::string(FakeConsole::kClear) + kInstructions +
-                                  asked(0, kCurrent[0], "exit") +
+  EXPECT_EQ(console.screen(), std::string(kClear) + kInstructions + asked(0, kCurrent[0], "exit") +
                                   "Please re-type exit to confirm: exit\n" +
                                   "Exiting Network Configuration\n" + kPause + "\n");
 
@@ -391,14 +417,7 @@ TEST_F(ConfigureNetworkRoutineTest, UnstartableIfdownPassesOutAndSkipsIfup) {
 TEST_F(ConfigureNetworkRoutineTest, WriteFailurePassesOutBeforeAnyCommand) {
   service.failWritesTo(kPath);
   console.type({"10.0.0.2", "", "", "", "", "1", ""});
-  try {
-    run();
-    FAIL() << "no error";
-  } catch (const EndOfInputException&) {
-    FAIL() << "wrong error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Error writing to file");
-  }
+  EXPECT_EQ(errorRaisedBy([&] { run(); }), (RaisedError{"Error writing to file", ENOSPC}));
   EXPECT_TRUE(service.commands().empty());
   EXPECT_TRUE(console.screen().ends_with("Enter an option: 1\n"));
   EXPECT_EQ(service.file(kPath), ifcfg(kCurrent));

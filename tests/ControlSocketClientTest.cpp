@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -15,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,6 +29,8 @@
 
 #include "console/control/ControlFailure.h"
 #include "console/control/ControlSocket.h"
+#include "support/CaseName.h"
+#include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
 namespace console {
@@ -67,7 +69,6 @@ std::string jsonError(const std::string& text) {
   throw std::logic_error("valid JSON: " + text);
 }
 
-// A folder of its own under /tmp (short, so that socket paths fit), removed with its content.
 // A Unix-domain stream socket bound at `path`; listening unless `listen` is false.
 int boundSocket(const std::string& path, bool listen) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -178,7 +179,8 @@ struct ReplyCase {
   std::optional<std::string> expected;
 };
 
-// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const ReplyCase& replyCase, std::ostream* out) { *out << replyCase.name; }
 
 std::vector<ReplyCase> replyCases() {
@@ -312,9 +314,7 @@ TEST_P(ControlSocketClientReplyTest, GivesTheReplysResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ControlSocketClientReplyTest, ::testing::ValuesIn(replyCases()),
-                         [](const ::testing::TestParamInfo<ReplyCase>& param) {
-                           return param.param.name;
-                         });
+                         test::caseName);
 
 TEST(ControlSocketClientTest, RequestIsTheCommandWordAndLineFeedOnAnOpenConnection) {
   std::string received;
@@ -362,35 +362,19 @@ TEST(ControlSocketClientTest, SocketTheUserMayNotOpenIsPermissionDenied) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
 
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
+  const int status = test::runInChild([&] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-      ::_exit(2);
+      return 2;
     }
     const std::optional<std::string> result = ControlSocketClient(path, kLimit).send(kCommand);
-    const std::string text = result.value_or("(no message)");
-    if (::write(pipeFds[1], text.data(), text.size()) < 0) {
-      ::_exit(3);
+    if (result == kPermission) {
+      return 0;
     }
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string received;
-  char buffer[512];
-  ssize_t count = 0;
-  while ((count = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
-    received.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    std::fprintf(stderr, "the client said: %s\n", result.value_or("(no message)").c_str());
+    return 1;
+  });
   ::close(listenFd);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  EXPECT_EQ(received, kPermission);
+  EXPECT_EQ(status, 0) << "2: cannot become nobody; 1: another message (on standard error)";
 }
 
 TEST(ControlSocketClientTest, NoAnswerTimesOutAtTheLimitAndNotBefore) {

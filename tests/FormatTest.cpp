@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "console/text/Errors.h"
 
@@ -25,11 +28,13 @@ TEST(FormatTextTest, RefusesOtherConversionsAndMissingArguments) {
 }
 
 TEST(ErrorsTest, ReportListsTheMessageThenItsCause) {
+  std::string report = "(nothing raised)";
   try {
     throwWithSystemCause("Error reading from file", ENOENT);
   } catch (const std::exception& error) {
-    EXPECT_EQ(describeError(error), "Error reading from file\nNo such file or directory\n");
+    report = describeError(error);
   }
+  EXPECT_EQ(report, "Error reading from file\nNo such file or directory\n");
 }
 
 }  // namespace

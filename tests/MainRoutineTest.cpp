@@ -1,9 +1,10 @@
 #include "console/routines/MainRoutine.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -12,21 +13,28 @@
 #include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
+#include "support/CaseName.h"
+#include "support/RaisedError.h"
+#include "support/ScreenTexts.h"
 
 namespace console::routines {
 namespace {
 
+using test::caseName;
+using test::errorRaisedBy;
 using test::FakeApplianceService;
 using test::FakeConsole;
+using test::kClear;
+using test::kExitQuestion;
+using test::kPause;
+using test::RaisedError;
 
 constexpr const char* kMarker = "/etc/opt/zorvane-managed-appliance/initial-setup-complete";
 constexpr const char* kConfig = "/etc/sysconfig/network-scripts/ifcfg-eth0";
 constexpr const char* kChange = "sudo /usr/bin/passwd zorvane-user";
-constexpr const char* kClear = FakeConsole::kClear;
-constexpr const char* kPrompt = "Enter an option: ";
-constexpr const char* kInvalid = "Invalid entry, please try again..\n";
+constexpr const char* kPrompt = test::kMenuPrompt;
+constexpr const char* kInvalid = test::kInvalidEntry;
 constexpr const char* kMenu = "1) Configure Network\n2) Reset zorvane-user password\n3) Exit\n\n";
-constexpr const char* kExitQuestion = "Exit. Are you sure (Y/N) [N]: ";
 
 std::string welcome() {
   return std::string(kClear) + MainRoutine::BANNER +
@@ -95,6 +103,10 @@ struct InfoCase {
   std::vector<std::string> values;
 };
 
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const InfoCase& c, std::ostream* out) { *out << c.name; }
+
 class MainRoutineInfoTest : public MainRoutineTest,
                             public ::testing::WithParamInterface<InfoCase> {};
 
@@ -125,12 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "IPADDR=%s%d\nNETMASK=%\nGATEWAY=a\nDNS1=b\nDNS2=c\n",
                                "https://%s%d:8443",
                                {"%s%d", "%", "a", "b", "c"}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    caseName);
 
 TEST_F(MainRoutineTest, MissingConfigurationFailsAfterClear) {
   service.removeFile(kConfig);
-  EXPECT_THAT([&] { run(); }, ::testing::ThrowsMessage<std::runtime_error>(
-                                  ::testing::StrEq("Error reading from file")));
+  EXPECT_EQ(errorRaisedBy([&] { run(); }), (RaisedError{"Error reading from file", ENOENT}));
   EXPECT_EQ(console.screen(), kClear);
 }
 
@@ -140,11 +151,19 @@ TEST_F(MainRoutineTest, MissingMarkerFailsBeforeAnythingIsShown) {
   EXPECT_EQ(console.screen(), "");
 }
 
+struct MarkerCase {
+  const char* name;
+  const char* content;
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
+
 class MainRoutineMarkerTest : public MainRoutineTest,
-                              public ::testing::WithParamInterface<std::string> {};
+                              public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(MainRoutineMarkerTest, UnfinishedFirstRunRunsPasswordRoutineThenWritesMarker) {
-  service.setFile(kMarker, GetParam());
+  service.setFile(kMarker, GetParam().content);
   // The new-password entries run out, so the password stays; the first run still ends.
   console.type({"", "current", "a", "b", "c", "d", ""}).endOfInput();
   EXPECT_THROW(run(), EndOfInputException);
@@ -154,9 +173,8 @@ TEST_P(MainRoutineMarkerTest, UnfinishedFirstRunRunsPasswordRoutineThenWritesMar
                 "Enter new password: \nBAD PASSWORD: The password is shorter than 8 characters\n"
                 "Enter new password: \nBAD PASSWORD: The password is shorter than 8 characters\n"
                 "Enter new password: \nBAD PASSWORD: The password is shorter than 8 characters\n"
-                "Have exhausted maximum number of retries for service\n"
-                "\nPress enter to continue...\n\n" +
-                info());
+                "Have exhausted maximum number of retries for service\n" +
+                kPause + "\n" + info());
   EXPECT_EQ(service.file(kMarker), "1");
   EXPECT_EQ(service.writes(), std::vector<std::string>{kMarker});
 
@@ -167,7 +185,11 @@ TEST_P(MainRoutineMarkerTest, UnfinishedFirstRunRunsPasswordRoutineThenWritesMar
   EXPECT_EQ(next.screen(), info() + "3\n" + kClear + kExitQuestion + "y\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, MainRoutineMarkerTest, ::testing::Values("1\n", " 1", "0", ""));
+INSTANTIATE_TEST_SUITE_P(Contents, MainRoutineMarkerTest,
+                         ::testing::Values(MarkerCase{"OneAndLineEnd", "1\n"},
+                                           MarkerCase{"BlankAndOne", " 1"}, MarkerCase{"Zero", "0"},
+                                           MarkerCase{"Empty", ""}),
+                         caseName);
 
 TEST_F(MainRoutineTest, FirstRunWithChangedPasswordWritesMarker) {
   service.setFile(kMarker, "0");
@@ -182,6 +204,9 @@ struct UnfinishedCase {
   const char* name;
   std::vector<std::string> lines;  // typed before the end of input
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const UnfinishedCase& c, std::ostream* out) { *out << c.name; }
 
 class MainRoutineFirstRunEndOfInputTest : public MainRoutineTest,
                                           public ::testing::WithParamInterface<UnfinishedCase> {};
@@ -199,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnfinishedCase{"WelcomePause", {}}, UnfinishedCase{"ExistingPassword", {""}},
                       UnfinishedCase{"NewPassword", {"", "current"}},
                       UnfinishedCase{"ExhaustionPause", {"", "current", "a", "b", "c", "d"}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    caseName);
 
 TEST_F(MainRoutineTest, FirstRunPasswordFailureLeavesMarkerUnwritten) {
   service.setFile(kMarker, "0");
@@ -213,31 +238,42 @@ TEST_F(MainRoutineTest, FailedMarkerWriteEndsConsole) {
   service.setFile(kMarker, "0");
   service.failWritesTo(kMarker);
   console.type({"", "current", "a", "b", "c", "d", ""});
-  try {
-    run();
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Error writing to file");
-  }
+  EXPECT_EQ(errorRaisedBy([&] { run(); }), (RaisedError{"Error writing to file", ENOSPC}));
 }
 
+struct InvalidCase {
+  const char* name;
+  std::string entry;
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
+
 class MainRoutineInvalidEntryTest : public MainRoutineTest,
-                                    public ::testing::WithParamInterface<std::string> {};
+                                    public ::testing::WithParamInterface<InvalidCase> {};
 
 TEST_P(MainRoutineInvalidEntryTest, PrintsOnlyMessageAndPromptAgain) {
-  console.type({GetParam()}).endOfInput();
+  console.type({GetParam().entry}).endOfInput();
   EXPECT_THROW(run(), EndOfInputException);
-  EXPECT_EQ(console.screen(), info() + GetParam() + "\n" + kInvalid + kPrompt);
+  EXPECT_EQ(console.screen(), info() + GetParam().entry + "\n" + kInvalid + kPrompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, MainRoutineInvalidEntryTest,
-    ::testing::Values(" 1", "1 ", "0", "4", "-1", "-0", "1.0", "", "+", "2147483648",
-                      "4294967298",        // 2 once cut to 32 bits
-                      "\xF0\x9D\x9F\x90",  // mathematical bold two, beyond the BMP
-                      "\xC2\xB2",          // superscript two
-                      "SSH-SERVICE-ON", "ssh-service-on ", " ssh-service-on", "Ssh-service-status",
-                      "ssh-service", "zorvane-user-account-lock-remove\t", "exit"));
+    ::testing::Values(
+        InvalidCase{"LeadingBlank", " 1"}, InvalidCase{"TrailingBlank", "1 "},
+        InvalidCase{"Zero", "0"}, InvalidCase{"Four", "4"}, InvalidCase{"MinusOne", "-1"},
+        InvalidCase{"MinusZero", "-0"}, InvalidCase{"Decimal", "1.0"}, InvalidCase{"Empty", ""},
+        InvalidCase{"PlusAlone", "+"}, InvalidCase{"Overflow", "2147483648"},
+        InvalidCase{"TwoOnceCutTo32Bits", "4294967298"},
+        InvalidCase{"MathematicalBoldTwo", "\xF0\x9D\x9F\x90"},  // beyond the BMP
+        InvalidCase{"SuperscriptTwo", "\xC2\xB2"}, InvalidCase{"WordInCapitals", "SSH-SERVICE-ON"},
+        InvalidCase{"WordAndTrailingBlank", "ssh-service-on "},
+        InvalidCase{"BlankAndWord", " ssh-service-on"},
+        InvalidCase{"WordCapitalised", "Ssh-service-status"}, InvalidCase{"WordCut", "ssh-service"},
+        InvalidCase{"WordAndTab", "zorvane-user-account-lock-remove\t"},
+        InvalidCase{"Exit", "exit"}),
+    caseName);
 
 TEST_F(MainRoutineTest, AsksAgainWithoutLimitAfterInvalidEntries) {
   console.type({"x", "9", "", "3", "Y"});
@@ -249,9 +285,13 @@ TEST_F(MainRoutineTest, AsksAgainWithoutLimitAfterInvalidEntries) {
 }
 
 struct EntryCase {
+  const char* name;
   std::string entry;
   std::string routineStart;  // what the chosen routine shows before it meets the end of input
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 
 class MainRoutineEntryTest : public MainRoutineTest,
                              public ::testing::WithParamInterface<EntryCase> {};
@@ -273,32 +313,30 @@ constexpr const char* kNetworkStart =
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, MainRoutineEntryTest,
-    ::testing::Values(EntryCase{"1", kNetworkStart}, EntryCase{"01", kNetworkStart},
-                      EntryCase{"+1", kNetworkStart},
-                      EntryCase{"\xD9\xA1", kNetworkStart},  // Arabic-Indic one
-                      EntryCase{"2", kPasswordStart}, EntryCase{"02", kPasswordStart},
-                      EntryCase{"+2", kPasswordStart},
-                      EntryCase{"\xEF\xBC\x92", kPasswordStart},  // fullwidth two
-                      EntryCase{"\xD9\xA2", kPasswordStart},      // Arabic-Indic two
-                      EntryCase{"3", kExitQuestion}, EntryCase{"003", kExitQuestion},
-                      EntryCase{"+3", kExitQuestion},
-                      EntryCase{"\xDB\xB3", kExitQuestion},  // extended Arabic-Indic three
-                      EntryCase{"ssh-service-on", "Turn SSH on. Are you sure (Y/N) [N]: "},
-                      EntryCase{"ssh-service-off", "Turn SSH off. Are you sure (Y/N) [N]: "},
-                      EntryCase{"ssh-service-status",
-                                "SSH Service Status: OFF\n\nPress enter to continue...\n"},
-                      EntryCase{"zorvane-user-account-lock-remove",
-                                "Remove account lock for zorvane-user, are you sure (Y/N) [N]: "}));
+    ::testing::Values(
+        EntryCase{"One", "1", kNetworkStart}, EntryCase{"ZeroOne", "01", kNetworkStart},
+        EntryCase{"PlusOne", "+1", kNetworkStart},
+        EntryCase{"ArabicIndicOne", "\xD9\xA1", kNetworkStart},
+        EntryCase{"Two", "2", kPasswordStart}, EntryCase{"ZeroTwo", "02", kPasswordStart},
+        EntryCase{"PlusTwo", "+2", kPasswordStart},
+        EntryCase{"FullwidthTwo", "\xEF\xBC\x92", kPasswordStart},
+        EntryCase{"ArabicIndicTwo", "\xD9\xA2", kPasswordStart},
+        EntryCase{"Three", "3", kExitQuestion}, EntryCase{"ZeroZeroThree", "003", kExitQuestion},
+        EntryCase{"PlusThree", "+3", kExitQuestion},
+        EntryCase{"ExtendedArabicIndicThree", "\xDB\xB3", kExitQuestion},
+        EntryCase{"SSHServiceOn", "ssh-service-on", "Turn SSH on. Are you sure (Y/N) [N]: "},
+        EntryCase{"SSHServiceOff", "ssh-service-off", "Turn SSH off. Are you sure (Y/N) [N]: "},
+        EntryCase{"SSHServiceStatus", "ssh-service-status",
+                  std::string("SSH Service Status: OFF\n") + kPause},
+        EntryCase{"AccountLockRemove", "zorvane-user-account-lock-remove",
+                  "Remove account lock for zorvane-user, are you sure (Y/N) [N]: "}),
+    caseName);
 
 TEST_F(MainRoutineTest, OtherErrorInActionPassesOut) {
   service.scriptCommand(kChange, {1, "", "passwd: failure\n"});
   console.type({"2", "current", "new password", "new password"});
-  try {
-    run();
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Failed to update password for zorvane-user");
-  }
+  EXPECT_EQ(errorRaisedBy([&] { run(); }),
+            (RaisedError{"Failed to update password for zorvane-user", 0}));
 }
 
 TEST_F(MainRoutineTest, SuccessfulPasswordResetReturnsStraightToMenu) {
@@ -311,9 +349,13 @@ TEST_F(MainRoutineTest, SuccessfulPasswordResetReturnsStraightToMenu) {
 }
 
 struct AnswerCase {
+  const char* name;
   std::string answer;
   bool exits;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class MainRoutineExitTest : public MainRoutineTest,
                             public ::testing::WithParamInterface<AnswerCase> {};
@@ -327,11 +369,13 @@ TEST_P(MainRoutineExitTest, EndsOnlyOnYesElseShowsMenuAgain) {
   EXPECT_EQ(console.pendingInput(), GetParam().exits ? 2U : 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MainRoutineExitTest,
-                         ::testing::Values(AnswerCase{"Y", true}, AnswerCase{"y", true},
-                                           AnswerCase{"yes", false}, AnswerCase{" y", false},
-                                           AnswerCase{"y ", false}, AnswerCase{"N", false},
-                                           AnswerCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MainRoutineExitTest,
+    ::testing::Values(AnswerCase{"CapitalY", "Y", true}, AnswerCase{"SmallY", "y", true},
+                      AnswerCase{"Yes", "yes", false}, AnswerCase{"BlankAndY", " y", false},
+                      AnswerCase{"YAndBlank", "y ", false}, AnswerCase{"N", "N", false},
+                      AnswerCase{"Empty", "", false}),
+    caseName);
 
 }  // namespace
 }  // namespace console::routines

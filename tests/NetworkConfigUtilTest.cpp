@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
 #include "console/system/AppliancePaths.h"
 #include "fakes/FakeApplianceService.h"
+#include "support/RaisedError.h"
 
 namespace console {
 namespace {
+
+using test::errorRaisedBy;
+using test::RaisedError;
 
 class NetworkConfigUtilTest : public ::testing::Test {
  protected:
@@ -56,12 +61,8 @@ TEST_F(NetworkConfigUtilTest, MissingKeyGivesTheDefaultAsPassed) {
 }
 
 TEST_F(NetworkConfigUtilTest, MissingFileRaisesReadErrorNotDefault) {
-  try {
-    NetworkConfigUtil::get(service_, "IPADDR", "none");
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Error reading from file");
-  }
+  EXPECT_EQ(errorRaisedBy([&] { NetworkConfigUtil::get(service_, "IPADDR", "none"); }),
+            (RaisedError{"Error reading from file", ENOENT}));
 }
 
 TEST_F(NetworkConfigUtilTest, ReadErrorGivesTheDefaultEvenForAKeyAlreadyRead) {
@@ -78,12 +79,10 @@ TEST_F(NetworkConfigUtilTest, MalformedEscapePassesThrough) {
 
 TEST_F(NetworkConfigUtilTest, WriteFailurePassesThrough) {
   service_.failWritesTo(path_);
-  try {
-    NetworkConfigUtil::set(service_, "10.0.0.2", "255.0.0.0", "10.0.0.1", "10.0.0.1", "");
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Error writing to file");
-  }
+  EXPECT_EQ(errorRaisedBy([&] {
+              NetworkConfigUtil::set(service_, "10.0.0.2", "255.0.0.0", "10.0.0.1", "10.0.0.1", "");
+            }),
+            (RaisedError{"Error writing to file", ENOSPC}));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/CaseName.h"
+#include "support/RaisedError.h"
+
 namespace console {
 namespace {
 
@@ -17,7 +20,7 @@ struct ReadCase {
   std::optional<std::string> expected;  // no value: the key is absent
 };
 
-// Names the case in the test log. googletest looks this name up.
+// GoogleTest looks this name up to show a case in its messages.
 // NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
@@ -87,17 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NonAsciiKey", "\xE9=1\n", "\xC3\xA9", "1"},
         ReadCase{"LongLine", "IPADDR=" + std::string(100000, 'x') + "\n", "IPADDR",
                  std::string(100000, 'x')}),
-    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+    test::caseName);
 
 TEST(PropertiesReaderTest, MalformedUnicodeEscapeFailsTheRead) {
   for (const char* text : {"IPADDR=\\u12\n", "IPADDR=\\u12G4\n", "IPADDR=\\u", "\\uZZZZ=1\n",
                            "\\u00=1\n", "A=1\nIPADDR=\\u 123\n"}) {
-    try {
-      PropertiesReader::parse(text);
-      ADD_FAILURE() << "no error for " << text;
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), "Malformed \\uxxxx encoding.") << text;
-    }
+    EXPECT_EQ(test::errorRaisedBy<std::invalid_argument>([&] { PropertiesReader::parse(text); }),
+              (test::RaisedError{"Malformed \\uxxxx encoding.", 0}))
+        << text;
   }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,42 +12,22 @@
 #include "console/terminal/EndOfInputException.h"
 #include "fakes/FakeApplianceService.h"
 #include "fakes/FakeConsole.h"
+#include "support/CaseName.h"
+#include "support/ScreenTexts.h"
 
 namespace console::routines {
 namespace {
 
+using test::caseName;
 using test::FakeApplianceService;
 using test::FakeConsole;
+using test::joined;
+using test::kClear;
+using test::kNoChanges;
+using test::kPause;
 using Call = FakeApplianceService::CommandCall;
 
-constexpr std::string_view kClear = FakeConsole::kClear;
-constexpr std::string_view kPause = "\nPress enter to continue...\n";
 constexpr const char* kStatusCommand = "/usr/bin/systemctl status sshd";
-
-// The parts one after the other, as the screen shows them.
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const auto part : parts) text += part;
-  return text;
-}
-
-// Keeps what the screen showed when each command started, to see what stands there while it
-// runs.
-class ScreenAtCommandService : public FakeApplianceService {
- public:
-  explicit ScreenAtCommandService(const FakeConsole& console) : console_(console) {}
-
-  std::string runCommand(const std::string& commandLine,
-                         const std::vector<std::string>& inputLines) override {
-    screensAtCommand.push_back(console_.screen());
-    return FakeApplianceService::runCommand(commandLine, inputLines);
-  }
-
-  std::vector<std::string> screensAtCommand;
-
- private:
-  const FakeConsole& console_;
-};
 
 struct SwitchRoutine {
   const char* name;
@@ -56,6 +36,10 @@ struct SwitchRoutine {
   const char* commandLine;
   void (*execute)(WrappedConsole&, ApplianceService&);
 };
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const SwitchRoutine& routine, std::ostream* out) { *out << routine.name; }
 
 constexpr SwitchRoutine kSwitchRoutines[] = {
     {"Off", "Turn SSH off. Are you sure (Y/N) [N]: ", "Turning off SSH...",
@@ -79,16 +63,17 @@ TEST_P(SSHSwitchRoutineTest, YesRunsTheCommandAndCompletesTheProgressLine) {
   for (const std::string_view answer : {"Y", "y"}) {
     SCOPED_TRACE(answer);
     FakeConsole screen;
-    ScreenAtCommandService gateway(screen);
+    FakeApplianceService gateway;
+    gateway.recordScreensOf(screen);
     screen.type({std::string(answer), ""});
     routine.execute(screen, gateway);
-    EXPECT_EQ(screen.screen(), cat({kClear, routine.question, answer, "\n", routine.progress,
-                                    "done.\n", kPause, "\n"}));
+    EXPECT_EQ(screen.screen(), joined({kClear, routine.question, answer, "\n", routine.progress,
+                                       "done.\n", kPause, "\n"}));
     EXPECT_EQ(gateway.commands(), (std::vector<Call>{{routine.commandLine, {}}}));
     // The progress text stands on the screen while the command runs.
-    EXPECT_EQ(
-        gateway.screensAtCommand,
-        std::vector<std::string>{cat({kClear, routine.question, answer, "\n", routine.progress})});
+    EXPECT_EQ(gateway.screensAtCommands(),
+              std::vector<std::string>{
+                  joined({kClear, routine.question, answer, "\n", routine.progress})});
     EXPECT_EQ(screen.pendingInput(), 0U);
   }
 }
@@ -101,19 +86,19 @@ TEST_P(SSHSwitchRoutineTest, FailingCommandStillGivesDoneAndShowsNothingOfIt) {
   console.type({"Y", ""});
   run();
   EXPECT_EQ(console.screen(),
-            cat({kClear, routine.question, "Y\n", routine.progress, "done.\n", kPause, "\n"}));
+            joined({kClear, routine.question, "Y\n", routine.progress, "done.\n", kPause, "\n"}));
 }
 
 TEST_P(SSHSwitchRoutineTest, AnyOtherAnswerChangesNothing) {
   const auto& routine = GetParam();
   for (const std::string_view answer : {" Y", "Y ", "yes", "N", "n", ""}) {
-    SCOPED_TRACE(cat({"answer '", answer, "'"}));
+    SCOPED_TRACE(joined({"answer '", answer, "'"}));
     FakeConsole screen;
     FakeApplianceService gateway;
     screen.type({std::string(answer), ""});
     routine.execute(screen, gateway);
     EXPECT_EQ(screen.screen(),
-              cat({kClear, routine.question, answer, "\n", "No changes made...\n", kPause, "\n"}));
+              joined({kClear, routine.question, answer, "\n", kNoChanges, kPause, "\n"}));
     EXPECT_TRUE(gateway.commands().empty());
   }
 }
@@ -123,7 +108,7 @@ TEST_P(SSHSwitchRoutineTest, CommandThatCannotRunLeavesTheProgressLineOpen) {
   service.failCommand(routine.commandLine);
   console.type({"Y", ""});
   EXPECT_THROW(run(), std::runtime_error);
-  EXPECT_EQ(console.screen(), cat({kClear, routine.question, "Y\n", routine.progress}));
+  EXPECT_EQ(console.screen(), joined({kClear, routine.question, "Y\n", routine.progress}));
   EXPECT_EQ(console.pendingInput(), 1U);
 }
 
@@ -132,7 +117,7 @@ TEST_P(SSHSwitchRoutineTest, EndOfInputAtTheQuestionRunsNoCommand) {
   console.endOfInput();
   EXPECT_THROW(run(), EndOfInputException);
   EXPECT_TRUE(service.commands().empty());
-  EXPECT_EQ(console.screen(), cat({kClear, routine.question}));
+  EXPECT_EQ(console.screen(), joined({kClear, routine.question}));
 }
 
 TEST_P(SSHSwitchRoutineTest, EndOfInputAtThePauseComesAfterTheCommand) {
@@ -141,11 +126,11 @@ TEST_P(SSHSwitchRoutineTest, EndOfInputAtThePauseComesAfterTheCommand) {
   EXPECT_THROW(run(), EndOfInputException);
   EXPECT_EQ(service.commands(), (std::vector<Call>{{routine.commandLine, {}}}));
   EXPECT_EQ(console.screen(),
-            cat({kClear, routine.question, "y\n", routine.progress, "done.\n", kPause}));
+            joined({kClear, routine.question, "y\n", routine.progress, "done.\n", kPause}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, SSHSwitchRoutineTest, ::testing::ValuesIn(kSwitchRoutines),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         caseName);
 
 struct StatusCase {
   const char* name;
@@ -154,6 +139,9 @@ struct StatusCase {
   const char* standardError;
   const char* expected;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const StatusCase& status, std::ostream* out) { *out << status.name; }
 
 constexpr StatusCase kStatusCases[] = {
     {"RealRunningOutput", 0,
@@ -184,21 +172,22 @@ class SSHStatusRoutineTest : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(SSHStatusRoutineTest, ShowsTheStatusFromTheThirdLine) {
   const auto& status = GetParam();
   FakeConsole console;
-  ScreenAtCommandService service(console);
+  FakeApplianceService service;
+  service.recordScreensOf(console);
   service.scriptCommand(kStatusCommand, {.exitCode = status.exitCode,
                                          .standardOutput = status.standardOutput,
                                          .standardError = status.standardError});
   console.type({"anything"});
   SSHStatusRoutine(console, service).execute();
   EXPECT_EQ(console.screen(),
-            cat({kClear, "SSH Service Status: ", status.expected, "\n", kPause, "anything\n"}));
+            joined({kClear, "SSH Service Status: ", status.expected, "\n", kPause, "anything\n"}));
   EXPECT_EQ(service.commands(), (std::vector<Call>{{kStatusCommand, {}}}));
   // The command runs on the cleared screen, before anything is printed.
-  EXPECT_EQ(service.screensAtCommand, std::vector<std::string>{std::string(kClear)});
+  EXPECT_EQ(service.screensAtCommands(), std::vector<std::string>{std::string(kClear)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, SSHStatusRoutineTest, ::testing::ValuesIn(kStatusCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         caseName);
 
 TEST(SSHStatusRoutineFailureTest, CommandThatCannotRunPrintsNoStatus) {
   FakeConsole console;
@@ -214,7 +203,7 @@ TEST(SSHStatusRoutineFailureTest, EndOfInputAtThePauseComesAfterTheStatus) {
   FakeApplianceService service;
   console.endOfInput();
   EXPECT_THROW(SSHStatusRoutine(console, service).execute(), EndOfInputException);
-  EXPECT_EQ(console.screen(), cat({kClear, "SSH Service Status: OFF\n", kPause}));
+  EXPECT_EQ(console.screen(), joined({kClear, "SSH Service Status: OFF\n", kPause}));
 }
 
 }  // namespace

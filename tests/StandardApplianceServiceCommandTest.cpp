@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,17 +14,22 @@
 #include "console/system/CommandRunner.h"
 #include "console/system/StandardApplianceService.h"
 #include "fakes/FailingSystemCalls.h"
-#include "support/GatewayTestSupport.h"
+#include "support/CaseName.h"
+#include "support/Files.h"
+#include "support/RaisedError.h"
+#include "support/TemporaryFolder.h"
 
 namespace console {
 namespace {
 
+using test::caseName;
+using test::errorRaisedBy;
 using test::FailingSystemCalls;
-using test::failureCause;
-using test::failureCauseText;
-using test::readBytes;
+using test::RaisedError;
+using test::readFile;
+using test::reportRaisedBy;
 using test::TemporaryFolder;
-using test::writeBytes;
+using test::writeFile;
 
 const char* const kRunError = "Error running command";
 
@@ -32,7 +38,7 @@ class RunCommandTest : public ::testing::Test {
   // A /bin/sh script in the temporary folder; returns its path.
   std::string script(const std::string& name, const std::string& body) {
     std::string path = folder_ / name;
-    writeBytes(path, "#!/bin/sh\n" + body + "\n");
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
     ::chmod(path.c_str(), 0755);
     return path;
   }
@@ -46,13 +52,15 @@ TEST_F(RunCommandTest, LastExitCodeIsMinusOneBeforeAnyCommand) {
 }
 
 struct OutcomeCase {
+  const char* name;
   std::string body;
   std::string result;
   int status;
 };
 
-// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.body; }
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
 
 class RunCommandOutcomeTest : public RunCommandTest,
                               public ::testing::WithParamInterface<OutcomeCase> {};
@@ -65,15 +73,18 @@ TEST_P(RunCommandOutcomeTest, ReturnsStandardOutputOnZeroElseStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, RunCommandOutcomeTest,
-    ::testing::Values(OutcomeCase{"printf 'out\\n'; printf 'err\\n' >&2; exit 0", "out\n", 0},
-                      OutcomeCase{"printf 'out\\n'; exit 3", "", 3},
-                      OutcomeCase{"printf out; printf 'err\\n' >&2; exit 255", "err\n", 255},
-                      // Killed by SIGTERM: 128 + 15, and the standard error.
-                      OutcomeCase{"printf out; printf 'err\\n' >&2; kill -TERM $$", "err\n", 143},
-                      OutcomeCase{"printf 'a\\377b'",
-                                  "a\xEF\xBF\xBD"
-                                  "b",
-                                  0}));
+    ::testing::Values(
+        OutcomeCase{"ZeroGivesOutput", "printf 'out\\n'; printf 'err\\n' >&2; exit 0", "out\n", 0},
+        OutcomeCase{"FailureWithoutErrorGivesNothing", "printf 'out\\n'; exit 3", "", 3},
+        OutcomeCase{"FailureGivesError", "printf out; printf 'err\\n' >&2; exit 255", "err\n", 255},
+        // Killed by SIGTERM: 128 + 15, and the standard error.
+        OutcomeCase{"SignalGivesError", "printf out; printf 'err\\n' >&2; kill -TERM $$", "err\n",
+                    143},
+        OutcomeCase{"InvalidUtf8Replaced", "printf 'a\\377b'",
+                    "a\xEF\xBF\xBD"
+                    "b",
+                    0}),
+    caseName);
 
 TEST_F(RunCommandTest, InputLinesReachTheCommandExactlyAsSent) {
   const std::string echo = script("echo.sh", "cat");
@@ -85,14 +96,13 @@ TEST_F(RunCommandTest, InputLinesReachTheCommandExactlyAsSent) {
 }
 
 struct SplitCase {
+  const char* name;
   std::string arguments;  // appended to the script's path
   std::string printed;    // each argument as [word] on a line
 };
 
-// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
-void PrintTo(const SplitCase& c, std::ostream* out) {
-  *out << ::testing::PrintToString(c.arguments);
-}
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 class RunCommandSplitTest : public RunCommandTest,
                             public ::testing::WithParamInterface<SplitCase> {};
@@ -104,11 +114,14 @@ TEST_P(RunCommandSplitTest, SplitsAtSeparatorRunsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RunCommandSplitTest,
-    ::testing::Values(SplitCase{" a b", "[a]\n[b]\n"}, SplitCase{"   a    b", "[a]\n[b]\n"},
-                      SplitCase{" a b   \t", "[a]\n[b]\n"},
-                      SplitCase{"\ta\nb\rc\fd\t \n", "[a]\n[b]\n[c]\n[d]\n"},
-                      SplitCase{R"( "x  y" 'z')", "[\"x]\n[y\"]\n['z']\n"},
-                      SplitCase{" $HOME * a\\ b >out", "[$HOME]\n[*]\n[a\\]\n[b]\n[>out]\n"}));
+    ::testing::Values(SplitCase{"OneBlankEach", " a b", "[a]\n[b]\n"},
+                      SplitCase{"RunsOfBlanks", "   a    b", "[a]\n[b]\n"},
+                      SplitCase{"TrailingSeparators", " a b   \t", "[a]\n[b]\n"},
+                      SplitCase{"EverySeparator", "\ta\nb\rc\fd\t \n", "[a]\n[b]\n[c]\n[d]\n"},
+                      SplitCase{"QuotesAreNoGrouping", R"( "x  y" 'z')", "[\"x]\n[y\"]\n['z']\n"},
+                      SplitCase{"NoShellExpansion", " $HOME * a\\ b >out",
+                                "[$HOME]\n[*]\n[a\\]\n[b]\n[>out]\n"}),
+    caseName);
 
 TEST_F(RunCommandTest, LeadingSeparatorsStartTheSameProgram) {
   const std::string args = script("args.sh", R"(printf '%s|' "$0" "$@")");
@@ -117,19 +130,15 @@ TEST_F(RunCommandTest, LeadingSeparatorsStartTheSameProgram) {
 
 TEST_F(RunCommandTest, RefusesLinesWithoutProgramUnwrapped) {
   gateway_.runCommand(script("three.sh", "exit 3"), {});
-  try {
-    gateway_.runCommand("", {});
-    ADD_FAILURE() << "empty command accepted";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(), "Empty command");
-  }
+  EXPECT_EQ(errorRaisedBy<std::invalid_argument>([&] { gateway_.runCommand("", {}); }),
+            (RaisedError{"Empty command", 0}));
   EXPECT_THROW(gateway_.runCommand(" \t\n\r\f ", {}), std::out_of_range);
   EXPECT_EQ(gateway_.getLastExitCode(), 3);
 }
 
 TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode) {
   gateway_.runCommand(script("three.sh", "exit 3"), {});
-  writeBytes(folder_ / "plain", "not a program\n");
+  writeFile(folder_ / "plain", "not a program\n");
   ::chmod((folder_ / "plain").c_str(), 0644);
   const struct {
     std::string command;
@@ -145,14 +154,15 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode)
   const std::string oldPath = path != nullptr ? path : "";
   ::setenv("PATH", folder_.path().c_str(), 1);
   for (const auto& c : cases) {
-    EXPECT_EQ(failureCauseText([&] { gateway_.runCommand(c.command, {"secret"}); }, kRunError),
-              c.cause);
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.runCommand(c.command, {"secret"}); }),
+              std::string(kRunError) + "\n" + c.cause + "\n");
     EXPECT_EQ(gateway_.getLastExitCode(), 3) << c.command;
   }
   ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 struct InjectedCase {
+  const char* name;
   const char* call;
   int occurrence;
   int errorNumber;
@@ -160,8 +170,8 @@ struct InjectedCase {
   const char* cause;  // after the call's name and the program
 };
 
-// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
-void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.call << " #" << c.occurrence; }
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.name; }
 
 class RunCommandInjectedTest : public RunCommandTest,
                                public ::testing::WithParamInterface<InjectedCase> {};
@@ -178,8 +188,8 @@ TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
   const std::vector<std::string> input =
       c.withInput ? std::vector<std::string>{"line"} : std::vector<std::string>{};
 
-  EXPECT_EQ(failureCauseText([&] { gateway.runCommand(command, input); }, kRunError),
-            std::string(c.call) + " " + command + ": " + c.cause);
+  EXPECT_EQ(reportRaisedBy([&] { gateway.runCommand(command, input); }),
+            std::string(kRunError) + "\n" + c.call + " " + command + ": " + c.cause + "\n");
   EXPECT_EQ(gateway.getLastExitCode(), -1);
   const int after = ::open("/dev/null", O_RDONLY);
   ::close(after);
@@ -188,13 +198,14 @@ TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RunCommandInjectedTest,
-    ::testing::Values(InjectedCase{"pipe2", 1, EMFILE, false, "Too many open files"},
-                      InjectedCase{"pipe2", 3, ENFILE, false, "Too many open files in system"},
-                      InjectedCase{"posix_spawnp", 1, EAGAIN, false,
-                                   "Resource temporarily unavailable"},
-                      InjectedCase{"poll", 1, ENOMEM, false, "Cannot allocate memory"},
-                      InjectedCase{"read", 1, EIO, true, "Input/output error"},
-                      InjectedCase{"writev", 1, EPIPE, true, "Broken pipe"}));
+    ::testing::Values(
+        InjectedCase{"FirstPipe", "pipe2", 1, EMFILE, false, "Too many open files"},
+        InjectedCase{"ThirdPipe", "pipe2", 3, ENFILE, false, "Too many open files in system"},
+        InjectedCase{"Spawn", "posix_spawnp", 1, EAGAIN, false, "Resource temporarily unavailable"},
+        InjectedCase{"Poll", "poll", 1, ENOMEM, false, "Cannot allocate memory"},
+        InjectedCase{"Read", "read", 1, EIO, true, "Input/output error"},
+        InjectedCase{"Write", "writev", 1, EPIPE, true, "Broken pipe"}),
+    caseName);
 
 TEST_F(RunCommandTest, ProgramWithoutSlashIsFoundAlongPath) {
   // The folder is put first on PATH for this process; the child inherits the environment.
@@ -284,19 +295,20 @@ TEST(StandardApplianceServiceTest, CommandThatClosesItsInputFailsWithoutEndingTh
   const TemporaryFolder folder;
   const std::string pidFile = folder / "pid";
   const std::string command = folder / "closer.sh";
-  writeBytes(command, "#!/bin/sh\necho $$ > " + pidFile + "\nexec 0<&-\nexec sleep 3\n");
+  writeFile(command, "#!/bin/sh\necho $$ > " + pidFile + "\nexec 0<&-\nexec sleep 3\n");
   ::chmod(command.c_str(), 0755);
   // More than a pipe holds, so some line is written after the command closed its input.
   const std::vector<std::string> lines(20000, std::string(99, 's'));
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureCause([&] { gateway.runCommand(command, lines); }, kRunError), EPIPE);
+  EXPECT_EQ(errorRaisedBy([&] { gateway.runCommand(command, lines); }),
+            (RaisedError{kRunError, EPIPE}));
   // Not waited for: the command is still asleep.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_EQ(gateway.getLastExitCode(), -1);
 
   // Nor left a zombie: once it ends it is reaped (kill(2) still finds a zombie).
-  const pid_t pid = std::stoi(readBytes(pidFile));
+  const pid_t pid = std::stoi(readFile(pidFile));
   EXPECT_EQ(::kill(pid, 0), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {

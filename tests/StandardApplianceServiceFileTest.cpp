@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
@@ -22,18 +23,24 @@
 #include "console/SignalHandlers.h"
 #include "console/system/StandardApplianceService.h"
 #include "fakes/FailingSystemCalls.h"
-#include "support/GatewayTestSupport.h"
+#include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RaisedError.h"
+#include "support/TemporaryFolder.h"
 
 namespace console {
 namespace {
 
+using test::caseName;
+using test::errorRaisedBy;
 using test::FailingSystemCalls;
-using test::failureCause;
-using test::failureCauseText;
-using test::readBytes;
+using test::RaisedError;
+using test::readFile;
+using test::reportRaisedBy;
 using test::runInChild;
 using test::TemporaryFolder;
-using test::writeBytes;
+using test::writeFile;
 
 const char* const kReadError = "Error reading from file";
 const char* const kWriteError = "Error writing to file";
@@ -137,7 +144,7 @@ TEST_F(GatewayFileTest, ReadFromFileReturnsBytesAsTheyAreDecoded) {
        "b"},
   }};
   for (const auto& [content, text] : cases) {
-    writeBytes(folder_ / "file", content);
+    writeFile(folder_ / "file", content);
     EXPECT_EQ(gateway_.readFromFile(folder_ / "file"), text);
   }
 }
@@ -151,11 +158,14 @@ TEST_F(GatewayFileTest, ReadingMissingFileOrDirectoryRaisesNamingTheFile) {
   } cases[] = {{missing, "open " + missing + ": No such file or directory"},
                {folder, "open " + folder + ": Is a directory"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(failureCauseText([&] { gateway_.readFromFile(c.path); }, kReadError), c.cause);
-    EXPECT_EQ(failureCauseText([&] { gateway_.getInputStream(c.path); }, kReadError), c.cause);
+    const std::string report = std::string(kReadError) + "\n" + c.cause + "\n";
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.readFromFile(c.path); }), report);
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.getInputStream(c.path); }), report);
   }
-  EXPECT_EQ(failureCause([&] { gateway_.readFromFile(missing); }, kReadError), ENOENT);
-  EXPECT_EQ(failureCause([&] { gateway_.getInputStream(folder); }, kReadError), EISDIR);
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.readFromFile(missing); }),
+            (RaisedError{kReadError, ENOENT}));
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.getInputStream(folder); }),
+            (RaisedError{kReadError, EISDIR}));
 }
 
 TEST_F(GatewayFileTest, ReadingAnythingButARegularFileRaisesAtOnce) {
@@ -179,15 +189,15 @@ TEST_F(GatewayFileTest, ReadingAnythingButARegularFileRaisesAtOnce) {
       {socketPath, ": No such device or address"},  // the system's own refusal
   };
   for (const auto& c : cases) {
-    const std::string cause = "open " + c.path + c.cause;
-    EXPECT_EQ(failureCauseText([&] { gateway_.readFromFile(c.path); }, kReadError), cause);
-    EXPECT_EQ(failureCauseText([&] { gateway_.getInputStream(c.path); }, kReadError), cause);
+    const std::string report = std::string(kReadError) + "\nopen " + c.path + c.cause + "\n";
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.readFromFile(c.path); }), report);
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.getInputStream(c.path); }), report);
   }
   ::close(listener);
 }
 
 TEST_F(GatewayFileTest, InputStreamReadsFromTheStartAndClosesItsFile) {
-  writeBytes(folder_ / "file", "IPADDR=10.0.0.1\n");
+  writeFile(folder_ / "file", "IPADDR=10.0.0.1\n");
   const int before = ::open("/dev/null", O_RDONLY);
   ::close(before);
   {
@@ -205,7 +215,7 @@ TEST_F(GatewayFileTest, InputStreamReadsFromTheStartAndClosesItsFile) {
 TEST_F(GatewayFileTest, WriteCreatesMissingFoldersAndExactBytes) {
   const std::string marker = folder_ / "opt/appliance/initial-setup-complete";
   gateway_.writeToFile(marker, "1");
-  EXPECT_EQ(readBytes(marker), "1");
+  EXPECT_EQ(readFile(marker), "1");
   EXPECT_EQ(statOf(marker).st_size, 1);
   EXPECT_EQ(statOf(marker).st_mode & 07777, 0644U);  // default permissions less the umask
   EXPECT_EQ(statOf(folder_ / "opt").st_mode & 07777, 0755U);
@@ -214,20 +224,20 @@ TEST_F(GatewayFileTest, WriteCreatesMissingFoldersAndExactBytes) {
 
 TEST_F(GatewayFileTest, WriteReplacesTheWholeOldContent) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "a much longer old content\nwith a tail\n");
+  writeFile(file, "a much longer old content\nwith a tail\n");
   gateway_.writeToFile(file, "1");
-  EXPECT_EQ(readBytes(file), "1");
+  EXPECT_EQ(readFile(file), "1");
 
   gateway_.writeToFile(file, std::vector<std::string>{"a", "b"});
-  EXPECT_EQ(readBytes(file), "a\nb\n");
+  EXPECT_EQ(readFile(file), "a\nb\n");
   gateway_.writeToFile(file, std::vector<std::string>{});
-  EXPECT_EQ(readBytes(file), "");
+  EXPECT_EQ(readFile(file), "");
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "old\n");
+  writeFile(file, "old\n");
   ::chmod(file.c_str(), 0640);
   const bool root = ::geteuid() == 0;
   if (root) giveAway(file, kNobody, kNobody);
@@ -235,7 +245,7 @@ TEST_F(GatewayFileTest, WriteSwapsInANewFileKeepingModeAndOwner) {
 
   gateway_.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
 
-  EXPECT_EQ(readBytes(file), "DEVICE=eth0\n");
+  EXPECT_EQ(readFile(file), "DEVICE=eth0\n");
   EXPECT_EQ(statOf(file).st_mode & 07777, 0640U);
   if (root) {
     EXPECT_EQ(statOf(file).st_uid, kNobody);
@@ -270,7 +280,7 @@ TEST_F(GatewayFileTest, WriteThroughSymbolicLinksWritesTheirTargetAndKeepsThem) 
     SCOPED_TRACE(c.name);
     std::filesystem::remove(folder_ / "real");
     std::filesystem::remove(folder_ / "sub/real");
-    if (c.targetExists) writeBytes(folder_ / c.target, "old\n");
+    if (c.targetExists) writeFile(folder_ / c.target, "old\n");
     for (const auto& [link, pointsTo] : c.links) {
       std::filesystem::remove(folder_ / link);
       std::filesystem::create_symlink(pointsTo, folder_ / link);
@@ -281,19 +291,20 @@ TEST_F(GatewayFileTest, WriteThroughSymbolicLinksWritesTheirTargetAndKeepsThem) 
     }
     EXPECT_TRUE(
         std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ / c.target)));
-    EXPECT_EQ(readBytes(folder_ / c.target), "new");
+    EXPECT_EQ(readFile(folder_ / c.target), "new");
   }
   const std::string loop = folder_ / "loop";
   std::filesystem::create_symlink("loop", loop);
-  EXPECT_EQ(failureCauseText([&] { gateway_.writeToFile(loop, "1"); }, kWriteError),
-            "open " + loop + ": Too many levels of symbolic links");
+  EXPECT_EQ(reportRaisedBy([&] { gateway_.writeToFile(loop, "1"); }),
+            std::string(kWriteError) + "\nopen " + loop + ": Too many levels of symbolic links\n");
 }
 
 TEST_F(GatewayFileTest, WritingOverADirectoryRaises) {
-  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_.path(), "1"); }, kWriteError), EISDIR);
-  writeBytes(folder_ / "plain", "");
-  EXPECT_EQ(failureCause([&] { gateway_.writeToFile(folder_ / "plain/below", "1"); }, kWriteError),
-            ENOTDIR);
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.writeToFile(folder_.path(), "1"); }),
+            (RaisedError{kWriteError, EISDIR}));
+  writeFile(folder_ / "plain", "");
+  EXPECT_EQ(errorRaisedBy([&] { gateway_.writeToFile(folder_ / "plain/below", "1"); }),
+            (RaisedError{kWriteError, ENOTDIR}));
 }
 
 TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
@@ -307,7 +318,7 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
         ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
       return kSkip;
     }
-    writeBytes(file, "old content\n");
+    writeFile(file, "old content\n");
     const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block(4096, 'f');
     while (::write(filler, block.data(), block.size()) > 0) {
@@ -316,10 +327,11 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
 
     StandardApplianceService gateway;
     const std::string text(20000, 'n');
-    if (failureCause([&] { gateway.writeToFile(file, text); }, kWriteError) != ENOSPC) return 1;
+    const RaisedError full{kWriteError, ENOSPC};
+    if (errorRaisedBy([&] { gateway.writeToFile(file, text); }) != full) return 1;
     const std::vector<std::string> lines(2000, "DNS1=10.0.0.1");
-    if (failureCause([&] { gateway.writeToFile(file, lines); }, kWriteError) != ENOSPC) return 2;
-    if (readBytes(file) != "old content\n") return 3;
+    if (errorRaisedBy([&] { gateway.writeToFile(file, lines); }) != full) return 2;
+    if (readFile(file) != "old content\n") return 3;
     if (entriesOf(small) != std::set<std::string>{"ifcfg-eth0", "filler"}) return 4;
     return 0;
   });
@@ -329,42 +341,44 @@ TEST_F(GatewayFileTest, FailedWriteOnAFullDiskLeavesTheOldFileWhole) {
 
 TEST_F(GatewayFileTest, FolderWithoutWriteAccessGetsTheFileWrittenInPlace) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "a much longer old content\n");
+  writeFile(file, "a much longer old content\n");
   ::chmod(file.c_str(), 0600);
   giveAway(file, kNobody, kNobody);
   const ino_t inode = statOf(file).st_ino;
   asNobody([&] {
     StandardApplianceService gateway;
-    return failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
-                        kWriteError);
+    gateway.writeToFile(file, std::vector<std::string>{"a"});
+    return 0;
   });
   if (IsSkipped()) return;
-  EXPECT_EQ(readBytes(file), "a\n");
+  EXPECT_EQ(readFile(file), "a\n");
   EXPECT_EQ(statOf(file).st_ino, inode);
   EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
 }
 
 TEST_F(GatewayFileTest, PermissionFailuresRaiseAndLeaveFilesAlone) {
   const std::string readOnly = folder_ / "read-only";
-  writeBytes(readOnly, "old\n");  // root's, 0644
+  writeFile(readOnly, "old\n");  // root's, 0644
   const std::string secret = folder_ / "secret";
-  writeBytes(secret, "s\n");
+  writeFile(secret, "s\n");
   ::chmod(secret.c_str(), 0600);
   asNobody([&] {
     StandardApplianceService gateway;
-    const int results[] = {
-        failureCause([&] { gateway.writeToFile(readOnly, "new"); }, kWriteError),
-        failureCause([&] { gateway.writeToFile(folder_ / "missing", "new"); }, kWriteError),
-        failureCause([&] { gateway.readFromFile(secret); }, kReadError),
-        failureCause([&] { gateway.getInputStream(secret); }, kReadError),
+    const std::optional<RaisedError> results[] = {
+        errorRaisedBy([&] { gateway.writeToFile(readOnly, "new"); }),
+        errorRaisedBy([&] { gateway.writeToFile(folder_ / "missing", "new"); }),
+        errorRaisedBy([&] { gateway.readFromFile(secret); }),
+        errorRaisedBy([&] { gateway.getInputStream(secret); }),
     };
-    for (const int result : results) {
-      if (result != EACCES) return 1;
+    const RaisedError expected[] = {
+        {kWriteError, EACCES}, {kWriteError, EACCES}, {kReadError, EACCES}, {kReadError, EACCES}};
+    for (std::size_t i = 0; i < std::size(results); ++i) {
+      if (results[i] != expected[i]) return 1;
     }
     return 0;
   });
   if (IsSkipped()) return;
-  EXPECT_EQ(readBytes(readOnly), "old\n");
+  EXPECT_EQ(readFile(readOnly), "old\n");
   EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"read-only", "secret"}));
 }
 
@@ -374,28 +388,26 @@ TEST_F(GatewayFileTest, FileThatMayNotBeWrittenStaysInAFolderThatMay) {
   ::mkdir(open.c_str(), 0755);
   giveAway(open, kNobody, kNobody);
   const std::string file = open + "/ifcfg-eth0";
-  writeBytes(file, "old\n");  // root's, 0644
+  writeFile(file, "old\n");  // root's, 0644
   asNobody([&] {
     StandardApplianceService gateway;
-    const int results[] = {
-        failureCause([&] { gateway.writeToFile(file, "new"); }, kWriteError),
-        failureCause([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); },
-                     kWriteError),
-    };
-    for (const int result : results) {
-      if (result != EACCES) return 1;
+    const RaisedError denied{kWriteError, EACCES};
+    if (errorRaisedBy([&] { gateway.writeToFile(file, "new"); }) != denied) return 1;
+    if (errorRaisedBy([&] { gateway.writeToFile(file, std::vector<std::string>{"a"}); }) !=
+        denied) {
+      return 2;
     }
     return 0;
   });
   if (IsSkipped()) return;
-  EXPECT_EQ(readBytes(file), "old\n");
+  EXPECT_EQ(readFile(file), "old\n");
   EXPECT_EQ(statOf(file).st_uid, 0U);
   EXPECT_EQ(entriesOf(open), std::set<std::string>{"ifcfg-eth0"});
 }
 
 TEST_F(GatewayFileTest, WriteKeepsExtendedAttributesAndDropsNewOnes) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "old\n");
+  writeFile(file, "old\n");
   if (!setAttribute(file, "user.console-test", "kept")) {
     GTEST_SKIP() << "no user attributes on this file system";
   }
@@ -417,7 +429,7 @@ TEST_F(GatewayFileTest, WriteKeepsExtendedAttributesAndDropsNewOnes) {
   const std::string inherited = folder_ / "inherits";
   ::mkdir(inherited.c_str(), 0755);
   const std::string plain = inherited + "/plain";
-  writeBytes(plain, "old\n");
+  writeFile(plain, "old\n");
   ASSERT_TRUE(setAttribute(inherited, "system.posix_acl_default",
                            aclOf({{0x01, 7, kNoId},
                                   {0x02, 6, kNobody},
@@ -425,7 +437,7 @@ TEST_F(GatewayFileTest, WriteKeepsExtendedAttributesAndDropsNewOnes) {
                                   {0x10, 6, kNoId},
                                   {0x20, 4, kNoId}})));
   gateway_.writeToFile(plain, "new");
-  EXPECT_EQ(readBytes(plain), "new");
+  EXPECT_EQ(readFile(plain), "new");
   EXPECT_EQ(attributeOf(plain, "system.posix_acl_access"), std::nullopt);
   EXPECT_EQ(statOf(plain).st_mode & 07777, 0644U);
   EXPECT_EQ(entriesOf(inherited), std::set<std::string>{"plain"});
@@ -446,7 +458,8 @@ struct InjectedCase {
   bool needsAttribute = false;
 };
 
-// NOLINTNEXTLINE(readability-identifier-naming): gtest finds it by this name
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.name; }
 
 class GatewayFileInjectedTest : public GatewayFileTest,
@@ -458,17 +471,19 @@ class GatewayFileInjectedTest : public GatewayFileTest,
 TEST_P(GatewayFileInjectedTest, FailedCallIsNamedAndLeavesNoTemporaryFile) {
   const InjectedCase& c = GetParam();
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "old content\n");
+  writeFile(file, "old content\n");
   const bool attributes = setAttribute(file, "user.console-test", "kept");
   if (c.needsAttribute && !attributes) GTEST_SKIP() << "no user attributes on this file system";
   const ino_t inode = statOf(file).st_ino;
 
   FailingSystemCalls calls(c.failures);
   StandardApplianceService gateway(calls);
-  const std::string cause = failureCauseText(
-      [&] { gateway.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"}); }, kWriteError);
+  const std::string report = reportRaisedBy([&] {
+                               gateway.writeToFile(file, std::vector<std::string>{"DEVICE=eth0"});
+                             }).value_or("");
 
-  std::string pattern = literal(c.cause);
+  std::string pattern =
+      c.cause.empty() ? "" : literal(std::string(kWriteError) + "\n" + c.cause + "\n");
   const std::pair<std::string, std::string> names[] = {
       {literal("{temp}"),
        literal(folder_ / ".ifcfg-eth0.tmp-" + std::to_string(::getpid())) + "-[0-9]+"},
@@ -479,8 +494,8 @@ TEST_P(GatewayFileInjectedTest, FailedCallIsNamedAndLeavesNoTemporaryFile) {
       pattern.replace(at, name.size(), path);
     }
   }
-  EXPECT_TRUE(std::regex_match(cause, std::regex(pattern))) << cause << "\n  vs " << pattern;
-  EXPECT_EQ(readBytes(file), c.content);
+  EXPECT_TRUE(std::regex_match(report, std::regex(pattern))) << report << "\n  vs " << pattern;
+  EXPECT_EQ(readFile(file), c.content);
   EXPECT_EQ(statOf(file).st_ino == inode, c.inPlace);
   EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
   if (attributes) {
@@ -494,71 +509,70 @@ const char* const kNew = "DEVICE=eth0\n";
 INSTANTIATE_TEST_SUITE_P(
     Calls, GatewayFileInjectedTest,
     ::testing::Values(
-        InjectedCase{"none", {}, "", kNew, false},
-        InjectedCase{"open", {{"open", 1, EIO}}, "open {temp}: Input/output error", kOld, true},
+        InjectedCase{"Saved", {}, "", kNew, false},
+        InjectedCase{"Open", {{"open", 1, EIO}}, "open {temp}: Input/output error", kOld, true},
         InjectedCase{
-            "fchown", {{"fchown", 1, EIO}}, "fchown {temp}: Input/output error", kOld, true},
-        InjectedCase{"listxattr",
+            "Fchown", {{"fchown", 1, EIO}}, "fchown {temp}: Input/output error", kOld, true},
+        InjectedCase{"Listxattr",
                      {{"listxattr", 1, EIO}},
                      "listxattr {file}: Input/output error",
                      kOld,
                      true},
-        InjectedCase{"getxattr",
+        InjectedCase{"Getxattr",
                      {{"getxattr", 1, EIO}},
                      "getxattr {file}: Input/output error",
                      kOld,
                      true,
                      true},
-        InjectedCase{"fsetxattr",
+        InjectedCase{"Fsetxattr",
                      {{"fsetxattr", 1, EIO}},
                      "fsetxattr {temp}: Input/output error",
                      kOld,
                      true,
                      true},
-        InjectedCase{"flistxattr",
+        InjectedCase{"Flistxattr",
                      {{"flistxattr", 1, EIO}},
                      "flistxattr {temp}: Input/output error",
                      kOld,
                      true},
         InjectedCase{
-            "fchmod", {{"fchmod", 1, EIO}}, "fchmod {temp}: Input/output error", kOld, true},
+            "Fchmod", {{"fchmod", 1, EIO}}, "fchmod {temp}: Input/output error", kOld, true},
         InjectedCase{
-            "write", {{"write", 1, ENOSPC}}, "write {temp}: No space left on device", kOld, true},
-        InjectedCase{"fsync", {{"fsync", 1, EIO}}, "fsync {temp}: Input/output error", kOld, true},
-        InjectedCase{"rename",
+            "Write", {{"write", 1, ENOSPC}}, "write {temp}: No space left on device", kOld, true},
+        InjectedCase{"Fsync", {{"fsync", 1, EIO}}, "fsync {temp}: Input/output error", kOld, true},
+        InjectedCase{"Rename",
                      {{"rename", 1, EIO}},
                      "rename {temp} to {file}: Input/output error",
                      kOld,
                      true},
         // After the rename the new content is in place; the report still says what failed.
-        InjectedCase{"folder open",
-                     {{"open", 2, EMFILE}},
-                     "open {folder}: Too many open files",
-                     kNew,
-                     false},
         InjectedCase{
-            "folder fsync", {{"fsync", 2, EIO}}, "fsync {folder}: Input/output error", kNew, false},
+            "FolderOpen", {{"open", 2, EMFILE}}, "open {folder}: Too many open files", kNew, false},
+        InjectedCase{
+            "FolderFsync", {{"fsync", 2, EIO}}, "fsync {folder}: Input/output error", kNew, false},
         // Refusals that a plain write survives: it writes in place.
-        InjectedCase{"open EACCES", {{"open", 1, EACCES}}, "", kNew, true},
-        InjectedCase{"open EPERM", {{"open", 1, EPERM}}, "", kNew, true},
-        InjectedCase{"open EROFS", {{"open", 1, EROFS}}, "", kNew, true},
-        InjectedCase{"fchown EPERM", {{"fchown", 1, EPERM}}, "", kNew, true},
-        InjectedCase{"fchown EINVAL", {{"fchown", 1, EINVAL}}, "", kNew, true},
-        InjectedCase{"fsetxattr EPERM", {{"fsetxattr", 1, EPERM}}, "", kNew, true, true},
-        InjectedCase{"rename EBUSY", {{"rename", 1, EBUSY}}, "", kNew, true},
-        InjectedCase{"rename EXDEV", {{"rename", 1, EXDEV}}, "", kNew, true},
-        InjectedCase{"rename EPERM", {{"rename", 1, EPERM}}, "", kNew, true},
+        InjectedCase{"OpenRefusedInPlace", {{"open", 1, EACCES}}, "", kNew, true},
+        InjectedCase{"OpenNotPermittedInPlace", {{"open", 1, EPERM}}, "", kNew, true},
+        InjectedCase{"OpenReadOnlyInPlace", {{"open", 1, EROFS}}, "", kNew, true},
+        InjectedCase{"OwnerNotPermittedInPlace", {{"fchown", 1, EPERM}}, "", kNew, true},
+        InjectedCase{"OwnerUnmappedInPlace", {{"fchown", 1, EINVAL}}, "", kNew, true},
+        InjectedCase{
+            "AttributeNotPermittedInPlace", {{"fsetxattr", 1, EPERM}}, "", kNew, true, true},
+        InjectedCase{"RenameBusyInPlace", {{"rename", 1, EBUSY}}, "", kNew, true},
+        InjectedCase{"RenameCrossDeviceInPlace", {{"rename", 1, EXDEV}}, "", kNew, true},
+        InjectedCase{"RenameNotPermittedInPlace", {{"rename", 1, EPERM}}, "", kNew, true},
         // Only where the write in place fails too is it an error.
-        InjectedCase{"in-place open",
+        InjectedCase{"InPlaceOpen",
                      {{"rename", 1, EXDEV}, {"open", 2, ENOSPC}},
                      "open {file}: No space left on device",
                      kOld,
                      true},
-        InjectedCase{"in-place write",
+        InjectedCase{"InPlaceWrite",
                      {{"rename", 1, EXDEV}, {"write", 2, EIO}},
                      "write {file}: Input/output error",
                      "",
-                     true}));
+                     true}),
+    caseName);
 
 TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
   // A sticky folder, where only the owner may replace the file; and a folder of the writer's
@@ -576,7 +590,7 @@ TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
   } cases[] = {{sticky + "/ifcfg-eth0", 0, 0666}, {own + "/ifcfg-eth0", kNobody, 0664}};
   std::vector<ino_t> inodes;
   for (const auto& c : cases) {
-    writeBytes(c.file, "old\n");
+    writeFile(c.file, "old\n");
     giveAway(c.file, 0, c.group);
     ::chmod(c.file.c_str(), c.mode);
     inodes.push_back(statOf(c.file).st_ino);
@@ -584,14 +598,14 @@ TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
   asNobody([&] {
     StandardApplianceService gateway;
     for (const auto& c : cases) {
-      if (failureCause([&] { gateway.writeToFile(c.file, "new"); }, kWriteError) != 0) return 1;
+      if (errorRaisedBy([&] { gateway.writeToFile(c.file, "new"); })) return 1;
     }
     return 0;
   });
   if (IsSkipped()) return;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].file);
-    EXPECT_EQ(readBytes(cases[i].file), "new");
+    EXPECT_EQ(readFile(cases[i].file), "new");
     EXPECT_EQ(statOf(cases[i].file).st_ino, inodes[i]);
     EXPECT_EQ(statOf(cases[i].file).st_uid, 0U);
     EXPECT_EQ(statOf(cases[i].file).st_gid, cases[i].group);
@@ -603,8 +617,8 @@ TEST_F(GatewayFileTest, FileAnotherUserOwnsIsWrittenInPlaceKeepingItsOwner) {
 TEST_F(GatewayFileTest, FileThatIsAMountPointIsWrittenInPlace) {
   const std::string marker = folder_ / "initial-setup-complete";
   const std::string interface = folder_ / "ifcfg-eth0";
-  writeBytes(marker, "0");
-  writeBytes(interface, "IPADDR=10.0.0.1\n");
+  writeFile(marker, "0");
+  writeFile(interface, "IPADDR=10.0.0.1\n");
   const int code = runInChild([&] {
     // Each file bound over itself, as a container binds in a configuration file.
     if (::unshare(CLONE_NEWNS) != 0 ||
@@ -616,12 +630,12 @@ TEST_F(GatewayFileTest, FileThatIsAMountPointIsWrittenInPlace) {
     StandardApplianceService gateway;
     gateway.writeToFile(marker, "1");
     gateway.writeToFile(interface, std::vector<std::string>{"IPADDR=10.0.0.2"});
-    if (readBytes(marker) != "1" || readBytes(interface) != "IPADDR=10.0.0.2\n") return 1;
+    if (readFile(marker) != "1" || readFile(interface) != "IPADDR=10.0.0.2\n") return 1;
     return 0;
   });
   if (code == kSkip) GTEST_SKIP() << "no private mount namespace here (needs root)";
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(readBytes(marker), "1");
+  EXPECT_EQ(readFile(marker), "1");
   EXPECT_EQ(entriesOf(folder_.path()),
             (std::set<std::string>{"ifcfg-eth0", "initial-setup-complete"}));
 }
@@ -639,7 +653,7 @@ void noLastStep() noexcept {}
 
 TEST_F(GatewayFileTest, SignalDuringASaveRemovesTheTemporaryFile) {
   const std::string file = folder_ / "ifcfg-eth0";
-  writeBytes(file, "old\n");
+  writeFile(file, "old\n");
   const pid_t pid = ::fork();
   if (pid == 0) {
     SignalHandlers::install(&noLastStep);
@@ -651,7 +665,7 @@ TEST_F(GatewayFileTest, SignalDuringASaveRemovesTheTemporaryFile) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(readBytes(file), "old\n");
+  EXPECT_EQ(readFile(file), "old\n");
   EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"ifcfg-eth0"});
 }
 

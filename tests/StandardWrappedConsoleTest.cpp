@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -20,11 +21,14 @@
 
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
+#include "support/CaseName.h"
 #include "support/PseudoTerminal.h"
+#include "support/RaisedError.h"
 
 namespace console {
 namespace {
 
+using test::caseName;
 using test::PseudoTerminal;
 using Redirect = PseudoTerminal::Redirect;
 
@@ -73,15 +77,6 @@ std::string echoState() {
   return (settings.c_lflag & ECHO) != 0 ? "on" : "off";
 }
 
-// Names each case of a table after its `name`.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    return info.param.name;
-  }
-};
-constexpr CaseName caseName;
-
 // Output processing off, so the master sees exactly the bytes the wrapper wrote.
 class StandardWrappedConsoleTest : public ::testing::Test {
  protected:
@@ -96,19 +91,22 @@ struct ConstructionCase {
   bool available;
 };
 
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const ConstructionCase& c, std::ostream* out) { *out << c.name; }
+
 class StandardWrappedConsoleConstructionTest : public ::testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(StandardWrappedConsoleConstructionTest, NeedsStandardInputAndOutputOnTerminals) {
   PseudoTerminal terminal;
   terminal.startFunction(
       [] {
-        try {
-          const StandardWrappedConsole console;
-          return 0;
-        } catch (const ConsoleUnavailableException& error) {
-          return std::string(error.what()) == "setup must be run from an interactive terminal." ? 3
-                                                                                                : 4;
-        }
+        const auto raised = test::errorRaisedBy<ConsoleUnavailableException>(
+            [] { const StandardWrappedConsole console; });
+        if (!raised) return 0;
+        return *raised == test::RaisedError{"setup must be run from an interactive terminal.", 0}
+                   ? 3
+                   : 4;
       },
       GetParam().redirect);
   EXPECT_EQ(terminal.wait(), GetParam().available ? 0 : 3);
@@ -129,6 +127,9 @@ struct OutputCase {
   std::function<void(WrappedConsole&)> action;
   std::string expected;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
 
 class StandardWrappedConsoleOutputTest : public StandardWrappedConsoleTest,
                                          public ::testing::WithParamInterface<OutputCase> {};
@@ -214,6 +215,9 @@ struct ReadLineCase {
   std::vector<Step> steps;
   int reads;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const ReadLineCase& c, std::ostream* out) { *out << c.name; }
 
 void setMode(PseudoTerminal& terminal, Mode mode) {
   termios settings = terminal.attributes();
@@ -330,6 +334,9 @@ struct PasswordCase {
   std::string reported;  // what the terminal shows after the prompt
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
+
 class StandardWrappedConsolePasswordTest : public StandardWrappedConsoleTest,
                                            public ::testing::WithParamInterface<PasswordCase> {};
 
@@ -388,6 +395,9 @@ struct EndingCase {
   Ending ending;
   bool echoBefore;
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class StandardWrappedConsoleEndingTest : public ::testing::TestWithParam<EndingCase> {};
 
@@ -448,6 +458,9 @@ struct FailureCase {
   bool password;
   std::string shown;  // the terminal's output, the child's report included
 };
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class StandardWrappedConsoleFailureTest : public StandardWrappedConsoleTest,
                                           public ::testing::WithParamInterface<FailureCase> {};

@@ -2,17 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "console/terminal/PasswordEntry.h"
+#include "support/CaseName.h"
 
 namespace console {
 namespace {
 
-const std::string kFffd = "\xEF\xBF\xBD";
+// `count` replacement characters (U+FFFD) in UTF-8.
+std::string fffd(std::size_t count = 1) {
+  std::string marks;
+  for (std::size_t i = 0; i < count; ++i) marks += "\xEF\xBF\xBD";
+  return marks;
+}
 
 struct DecodeCase {
+  const char* name;
   std::string input;
   std::string expected;
 };
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class DecodeUtf8Test : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -20,22 +34,27 @@ TEST_P(DecodeUtf8Test, ReplacesEachIllFormedSubpart) {
   EXPECT_EQ(decodeUtf8(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeUtf8Test,
-    ::testing::Values(DecodeCase{"plain ascii", "plain ascii"},
-                      DecodeCase{"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-                      DecodeCase{"a\xFF"
-                                 "b",
-                                 "a" + kFffd + "b"},
-                      DecodeCase{"\xC3", kFffd},  // truncated at the end
-                      DecodeCase{"\xE2\x82"
-                                 "x",
-                                 kFffd + "x"},                            // one subpart, one mark
-                      DecodeCase{"\xC0\xAF", kFffd + kFffd},              // overlong form
-                      DecodeCase{"\xED\xA0\x80", kFffd + kFffd + kFffd},  // surrogate
-                      DecodeCase{"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-                      DecodeCase{"\x80\x80", kFffd + kFffd}, DecodeCase{kFffd, kFffd},
-                      DecodeCase{std::string("a\0b", 3), std::string("a\0b", 3)}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeUtf8Test,
+                         ::testing::Values(DecodeCase{"PlainAscii", "plain ascii", "plain ascii"},
+                                           DecodeCase{"WellFormed", "caf\xC3\xA9 \xF0\x9F\x98\x80",
+                                                      "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+                                           DecodeCase{"InvalidByte",
+                                                      "a\xFF"
+                                                      "b",
+                                                      "a" + fffd() + "b"},
+                                           DecodeCase{"TruncatedAtTheEnd", "\xC3", fffd()},
+                                           DecodeCase{"TruncatedSubpartGivesOneMark",
+                                                      "\xE2\x82"
+                                                      "x",
+                                                      fffd() + "x"},
+                                           DecodeCase{"OverlongForm", "\xC0\xAF", fffd(2)},
+                                           DecodeCase{"Surrogate", "\xED\xA0\x80", fffd(3)},
+                                           DecodeCase{"BeyondUnicode", "\xF4\x90\x80\x80", fffd(4)},
+                                           DecodeCase{"LoneContinuationBytes", "\x80\x80", fffd(2)},
+                                           DecodeCase{"ReplacementCharacterKept", fffd(), fffd()},
+                                           DecodeCase{"NulKept", std::string("a\0b", 3),
+                                                      std::string("a\0b", 3)}),
+                         test::caseName);
 
 TEST(Utf16Test, CountsAndConvertsCodeUnitsBothWays) {
   const std::string text =
@@ -54,7 +73,7 @@ TEST(Utf16Test, CountsAndConvertsCodeUnitsBothWays) {
 TEST(Utf16Test, UnpairedSurrogateBecomesReplacement) {
   std::string out;
   utf16ToUtf8(std::u16string(1, char16_t{0xD800}) + u"x", out);
-  EXPECT_EQ(out, kFffd + "x");
+  EXPECT_EQ(out, fffd() + "x");
 }
 
 TEST(PasswordEntryTest, RoundTripsAndCompares) {
@@ -66,7 +85,9 @@ TEST(PasswordEntryTest, RoundTripsAndCompares) {
   PasswordEntry moved = PasswordEntry::fromUtf8("secret");
   PasswordEntry target = std::move(moved);
   EXPECT_EQ(target.size(), 6U);
-  EXPECT_EQ(moved.size(), 0U);  // NOLINT(bugprone-use-after-move): moved-from is empty
+  // A moved-from entry is empty.
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+  EXPECT_EQ(moved.size(), 0U);
 }
 
 }  // namespace

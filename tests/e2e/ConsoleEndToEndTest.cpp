@@ -1,16 +1,12 @@
 // The built console, started on a real pseudo-terminal inside the sandboxed appliance.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +15,10 @@
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 #include "console/system/AppliancePaths.h"
+#include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/ScreenTexts.h"
 
 namespace console::test {
 namespace {
@@ -26,74 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Output and exit status of the console run with pipes for all three standard streams.
-struct PipedRun {
-  std::string out;
-  std::string err;
-  int waitStatus = 0;
-};
-
-std::string readToEnd(int descriptor) {
-  std::string data;
-  char buffer[4096];
-  ssize_t count;
-  while ((count = read(descriptor, buffer, sizeof buffer)) != 0) {
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    data.append(buffer, static_cast<std::size_t>(count));
-  }
-  return data;
-}
-
-PipedRun runWithPipes(const std::vector<std::string>& arguments) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2 failed";
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<std::string> words = {CONSOLE_PROGRAM};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, CONSOLE_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(in[1]);  // nothing to read: the console must not wait for input anyway
-  close(out[1]);
-  close(err[1]);
-  PipedRun run;
-  if (spawned != 0) {
-    ADD_FAILURE() << "posix_spawn failed: " << spawned;
-  } else {
-    // Each pipe holds far less than its capacity here, so reading one after the other is safe.
-    run.out = readToEnd(out[0]);
-    run.err = readToEnd(err[0]);
-    waitpid(pid, &run.waitStatus, 0);
-  }
-  close(out[0]);
-  close(err[0]);
-  return run;
-}
-
 TEST(ConsoleEndToEndTest, WithoutTerminalExitsWith2AndSaysWhy) {
   // Arguments change nothing.
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
-    const PipedRun run = runWithPipes(arguments);
-    ASSERT_TRUE(WIFEXITED(run.waitStatus)) << run.waitStatus;
-    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 2);
-    EXPECT_EQ(run.err, "setup must be run from an interactive terminal.\n");
-    EXPECT_EQ(run.out, "");
+    std::vector<std::string> argv = {CONSOLE_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // Its standard input is an empty pipe: the console must not wait for input anyway.
+    const ProgramRun run = runProgram(argv);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "setup must be run from an interactive terminal.\n");
+    EXPECT_EQ(run.standardOutput, "");
   }
 }
 
@@ -137,7 +80,7 @@ struct UnreadableCase {
   std::string report;   // standard error
 };
 
-// gtest looks this name up to print a case in its messages.
+// GoogleTest looks this name up to show a case in its messages.
 // NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
 
@@ -183,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"InterfaceFileFifo", true, nullptr, kInterfaceFile,
                                      std::string("Error reading from file\nopen ") +
                                          kInterfacePath + ": not a regular file but a FIFO\n"}),
-    [](const ::testing::TestParamInfo<UnreadableCase>& param) {
-      return std::string(param.param.name);
-    });
+    caseName);
 
 TEST_F(SandboxedConsoleTest, FirstRunWritesAMarkerThatIsAMountPoint) {
   writeFile(state_ / kMarker, "0");
@@ -220,7 +161,7 @@ TEST_F(SandboxedConsoleTest, InformationScreenShowsExactBytes) {
   start();
   expect("Enter an option: ");
 
-  const std::string screen = std::string("\x1b[H\x1b[2J") + console::routines::MainRoutine::BANNER +
+  const std::string screen = std::string(kClear) + console::routines::MainRoutine::BANNER +
                              "\n"
                              "\n"
                              "Administration Panel URL:    https://192.0.2.10:8443\n"
@@ -248,7 +189,7 @@ struct SignalCase {
   const char* key;  // nullptr: sent with kill(2)
 };
 
-// gtest looks this name up to print a case in its messages.
+// GoogleTest looks this name up to show a case in its messages.
 // NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
 
@@ -283,9 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPasswordTest,
                                            SignalCase{"QuitKey", SIGQUIT, "\x1c"},
                                            SignalCase{"Term", SIGTERM, nullptr},
                                            SignalCase{"Hangup", SIGHUP, nullptr}),
-                         [](const ::testing::TestParamInfo<SignalCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         caseName);
 
 }  // namespace
 }  // namespace console::test

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,17 +15,18 @@
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
 #include "console/system/AppliancePaths.h"
+#include "support/CaseName.h"
+#include "support/Files.h"
+#include "support/ScreenTexts.h"
 
 namespace console::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kClear = "\x1b[H\x1b[2J";
 constexpr const char* kOriginalFile =
     "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
     "DNS1=192.0.2.53\nDNS2=198.51.100.53\n";
-constexpr const char* kPause = "\nPress enter to continue...\n";
 constexpr const char* kRestart =
     "sudo /usr/sbin/ifdown eth0\nifdown eth0\nsudo /usr/sbin/ifup eth0\nifup eth0\n";
 
@@ -147,15 +149,24 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
 
 // The interface file replaced by a rename, or, bound over itself as in a container, written in
 // place: either way the save succeeds and the file keeps its extended attributes.
+struct SaveOverCase {
+  const char* name;
+  bool mountPoint;
+};
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const SaveOverCase& c, std::ostream* out) { *out << c.name; }
+
 class SaveOverFileTest : public NetworkWizardEndToEndTest,
-                         public ::testing::WithParamInterface<bool> {};
+                         public ::testing::WithParamInterface<SaveOverCase> {};
 
 TEST_P(SaveOverFileTest, KeepsExtendedAttributes) {
   const std::string file = (state_ / kInterfaceFile).string();
   if (setxattr(file.c_str(), "user.console-test", "kept", 4, 0) != 0) {
     GTEST_SKIP() << "no user attributes on this file system";
   }
-  if (GetParam()) {
+  if (GetParam().mountPoint) {
     writeFile(state_ / "config" / "mount-points",
               std::string(console::AppliancePaths::kInterfaceFile) + "\n");
   }
@@ -177,10 +188,10 @@ TEST_P(SaveOverFileTest, KeepsExtendedAttributes) {
   EXPECT_EQ(errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SaveOverFileTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return std::string(param.param ? "MountPoint" : "PlainFile");
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, SaveOverFileTest,
+                         ::testing::Values(SaveOverCase{"PlainFile", false},
+                                           SaveOverCase{"MountPoint", true}),
+                         caseName);
 
 TEST_F(NetworkWizardEndToEndTest, FailedWriteKeepsFileRunsNothingAndExitsWith1) {
   writeFile(state_ / "config" / "network-scripts-readonly", "");

@@ -14,13 +14,14 @@
 
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
+#include "support/CaseName.h"
+#include "support/Files.h"
+#include "support/ScreenTexts.h"
 
 namespace console::test {
 namespace {
 
-constexpr const char* kClear = "\x1b[H\x1b[2J";
 constexpr const char* kLockWord = "zorvane-user-account-lock-remove";
-constexpr const char* kPause = "\nPress enter to continue...\n";
 constexpr const char* kLockQuestion =
     "Remove account lock for zorvane-user, are you sure (Y/N) [N]: ";
 // The request on the wire: the command word and one line feed, 33 bytes.
@@ -36,7 +37,7 @@ struct WordCase {
   std::string control;   // log/control.log
 };
 
-// gtest looks this name up to print a case in its messages.
+// GoogleTest looks this name up to show a case in its messages.
 // NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const WordCase& wordCase, std::ostream* out) { *out << wordCase.name; }
 
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kLockQuestion) + "n\nNo changes made...\n" + kPause,
                  "",
                  ""}),
-    [](const ::testing::TestParamInfo<WordCase>& param) { return std::string(param.param.name); });
+    caseName);
 
 // The largest memory the process has held, from /proc; 0 when it cannot be read.
 std::size_t peakMemory(pid_t pid) {

@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+
+#include "support/Files.h"
 
 namespace console::test {
 namespace {
@@ -20,34 +21,14 @@ bool mountNamespaceAllowed() {
 
 }  // namespace
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 void SandboxedConsoleTest::SetUp() {
   if (!mountNamespaceAllowed()) {
     GTEST_SKIP() << "this machine allows no private mount namespace, which the sandbox needs";
   }
-  char pattern[] = "/tmp/console-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  state_ = pattern;
   writeFile(state_ / "config" / "password", std::string(kCurrentPassword) + "\n");
   writeFile(state_ / kInterfaceFile,
             "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
             "DNS1=192.0.2.53\nDNS2=198.51.100.53\n");
-}
-
-void SandboxedConsoleTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(state_, ignored);
 }
 
 void SandboxedConsoleTest::start() {
@@ -79,7 +60,9 @@ void SandboxedConsoleTest::exitFromMenu() {
 }
 
 std::string SandboxedConsoleTest::log(const std::string& name) const {
-  return readFile(state_ / "log" / name);
+  // The stand-ins append to their logs: one that never ran has left none.
+  const std::filesystem::path path = state_ / "log" / name;
+  return std::filesystem::exists(path) ? readFile(path) : "";
 }
 
 std::string SandboxedConsoleTest::errors() const { return readFile(state_ / "stderr"); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PseudoTerminal.h"
+#include "support/TemporaryFolder.h"
 
 namespace console::test {
 
@@ -16,16 +17,12 @@ inline constexpr const char* kInterfaceFile = "network-scripts/ifcfg-eth0";
 inline constexpr const char* kCurrentPassword = "old-secret";
 inline constexpr const char* kNewPassword = "new-secret-1";
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& content);
-
 // A sandboxed appliance in a fresh state folder (tests/sandbox/README.md tells its layout),
 // and the built console running in it on a pseudo-terminal. Skips where no private mount
 // namespace can be made.
 class SandboxedConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Starts the console; the terminal passes its bytes through unchanged, so that the tests
   // compare exactly what the console wrote.
@@ -44,7 +41,9 @@ class SandboxedConsoleTest : public ::testing::Test {
   // The console's standard error.
   [[nodiscard]] std::string errors() const;
 
-  std::filesystem::path state_;
+  // Declared before the terminal, so that the console has ended when its state goes.
+  TemporaryFolder folder_;
+  std::filesystem::path state_ = folder_.path();
   PseudoTerminal terminal_;
 };
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "console/text/Errors.h"
+#include "fakes/FakeConsole.h"
 
 namespace console::test {
 namespace {
@@ -46,6 +47,7 @@ void FakeApplianceService::scriptCommand(const std::string& commandLine, Command
 
 std::string FakeApplianceService::runCommand(const std::string& commandLine,
                                              const std::vector<std::string>& inputLines) {
+  if (watched_ != nullptr) screensAtCommands_.push_back(watched_->screen());
   commands_.push_back({commandLine, inputLines});
   if (unrunnable_.contains(commandLine)) throwWithSystemCause("Error running command", ENOENT);
   CommandResult result;
@@ -84,6 +86,7 @@ std::unique_ptr<InputStream> FakeApplianceService::getInputStream(const std::str
 }
 
 std::optional<std::string> FakeApplianceService::sendControlCommand(const std::string& command) {
+  if (watched_ != nullptr) screensAtControlCommands_.push_back(watched_->screen());
   controlCommands_.push_back(command);
   if (controlReplies_.empty()) return std::nullopt;
   auto reply = controlReplies_.front();

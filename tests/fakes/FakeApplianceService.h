@@ -11,6 +11,8 @@
 
 namespace console::test {
 
+class FakeConsole;
+
 // A gateway that serves files from a map, records every command with its input lines, and
 // plays scripted command results and control replies. Failures are raised with the real
 // gateway's messages.
@@ -51,6 +53,16 @@ class FakeApplianceService : public ApplianceService {
   // The paths written, in order (both forms of writeToFile).
   [[nodiscard]] const std::vector<std::string>& writes() const { return writes_; }
 
+  // Keeps what `console` showed when each command started and each control command was
+  // sent, to see what stands on the screen while they run.
+  void recordScreensOf(const FakeConsole& console) { watched_ = &console; }
+  [[nodiscard]] const std::vector<std::string>& screensAtCommands() const {
+    return screensAtCommands_;
+  }
+  [[nodiscard]] const std::vector<std::string>& screensAtControlCommands() const {
+    return screensAtControlCommands_;
+  }
+
   std::string runCommand(const std::string& commandLine,
                          const std::vector<std::string>& inputLines) override;
   [[nodiscard]] int getLastExitCode() const override { return lastExitCode_; }
@@ -70,6 +82,9 @@ class FakeApplianceService : public ApplianceService {
   std::deque<std::optional<std::string>> controlReplies_;
   std::vector<std::string> controlCommands_;
   std::vector<std::string> writes_;
+  const FakeConsole* watched_ = nullptr;
+  std::vector<std::string> screensAtCommands_;
+  std::vector<std::string> screensAtControlCommands_;
   int lastExitCode_ = -1;
 };
 

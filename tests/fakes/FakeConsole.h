@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal/WrappedConsole.h"
+#include "support/ScreenTexts.h"
 
 namespace console::test {
 
@@ -15,8 +16,6 @@ namespace console::test {
 // script) raises EndOfInputException.
 class FakeConsole : public WrappedConsole {
  public:
-  static constexpr const char* kClear = "\x1b[H\x1b[2J";
-
   // Queues lines to be read, in order.
   FakeConsole& type(const std::vector<std::string>& lines);
   // Queues an end of input.

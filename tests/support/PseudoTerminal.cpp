@@ -12,10 +12,10 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/Files.h"
 
 namespace console::test {
 namespace {
@@ -273,10 +273,7 @@ void PseudoTerminal::setOutputProcessing(bool on) {
 
 std::string PseudoTerminal::redirectedOutput() const {
   if (redirectPath_.empty()) return {};
-  std::ifstream file(redirectPath_, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  return readFile(redirectPath_);
 }
 
 }  // namespace console::test
