@@ -649,14 +649,12 @@ class SignalAtSync : public StandardSystemCalls {
   }
 };
 
-void noLastStep() noexcept {}
-
 TEST_F(GatewayFileTest, SignalDuringASaveRemovesTheTemporaryFile) {
   const std::string file = folder_ / "ifcfg-eth0";
   writeFile(file, "old\n");
   const pid_t pid = ::fork();
   if (pid == 0) {
-    SignalHandlers::install(&noLastStep);
+    SignalHandlers::install({});
     SignalAtSync calls;
     StandardApplianceService gateway(calls);
     gateway.writeToFile(file, "new");

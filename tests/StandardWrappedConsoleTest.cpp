@@ -21,6 +21,7 @@
 
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
+#include "console/terminal/TerminalEcho.h"
 #include "support/CaseName.h"
 #include "support/PseudoTerminal.h"
 #include "support/RaisedError.h"
@@ -194,6 +195,25 @@ TEST_F(StandardWrappedConsoleTest, PrintIsOnTheTerminalBeforeTheLineIsCompleted)
   EXPECT_EQ(terminal.drain(std::chrono::milliseconds(100)), "");
   terminal.send("\n");
   EXPECT_EQ(terminal.readUntil("done.\n"), "done.\n");
+  EXPECT_EQ(terminal.wait(), 0);
+}
+
+// A parent may leave the terminal non-blocking; output that the terminal holds back (XOFF)
+// must then wait, as a blocking write would, rather than be lost.
+TEST_F(StandardWrappedConsoleTest, OutputWaitsOnNonBlockingTerminalThatHoldsItBack) {
+  const int flags = ::fcntl(terminal.slave(), F_GETFL);
+  ASSERT_EQ(::fcntl(terminal.slave(), F_SETFL, flags | O_NONBLOCK), 0);
+  ASSERT_EQ(::tcflow(terminal.slave(), TCOOFF), 0);
+  terminal.startFunction([] {
+    StandardWrappedConsole console;
+    console.print("Turning off SSH...");
+    console.println("done.");
+    report(kEndMarker);
+    return 0;
+  });
+  EXPECT_EQ(terminal.drain(std::chrono::milliseconds(200)), "");
+  ASSERT_EQ(::tcflow(terminal.slave(), TCOON), 0);
+  EXPECT_EQ(terminal.readUntil(kEndMarker), std::string("Turning off SSH...done.\n") + kEndMarker);
   EXPECT_EQ(terminal.wait(), 0);
 }
 
@@ -403,7 +423,7 @@ class StandardWrappedConsoleEndingTest : public ::testing::TestWithParam<EndingC
 
 // The process ends while a password entry waits with echo off: by exit() on another thread
 // (the arrangement registered at the first entry runs), or by a signal whose handler calls
-// restoreEchoAfterSignal.
+// TerminalEcho::restoreAfterSignal.
 TEST_P(StandardWrappedConsoleEndingTest, ProcessEndDuringEntryRestoresEcho) {
   const EndingCase& c = GetParam();
   PseudoTerminal terminal;
@@ -412,7 +432,7 @@ TEST_P(StandardWrappedConsoleEndingTest, ProcessEndDuringEntryRestoresEcho) {
     if (c.ending == Ending::signalHandler) {
       struct sigaction action {};
       action.sa_handler = [](int) {
-        StandardWrappedConsole::restoreEchoAfterSignal();
+        TerminalEcho::restoreAfterSignal();
         ::_exit(9);
       };
       ::sigaction(SIGUSR1, &action, nullptr);
@@ -448,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 enum class Failure {
-  backgroundRead,  // the terminal refuses reads from a background process: EIO
+  backgroundRead,  // the terminal refuses reads from a background process: EIO, as if closed
   notTerminal,     // standard input replaced by a file after construction: ENOTTY
 };
 
@@ -466,8 +486,8 @@ class StandardWrappedConsoleFailureTest : public StandardWrappedConsoleTest,
                                           public ::testing::WithParamInterface<FailureCase> {};
 
 // Moves this process to the terminal's background, where reading fails with EIO because
-// SIGTTIN is ignored; switching echo still works because SIGTTOU is ignored too. Returns the
-// process that holds the foreground.
+// SIGTTIN is ignored, which is what a closed terminal reports too; switching echo still works
+// because SIGTTOU is ignored. Returns the process that holds the foreground.
 pid_t moveToBackground() {
   ::signal(SIGTTIN, SIG_IGN);
   ::signal(SIGTTOU, SIG_IGN);
@@ -482,7 +502,7 @@ pid_t moveToBackground() {
   return foreground;
 }
 
-TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
+TEST_P(StandardWrappedConsoleFailureTest, EndsInputOrRaisesSystemError) {
   const FailureCase& c = GetParam();
   terminal.startFunction([&c] {
     StandardWrappedConsole console;
@@ -504,6 +524,8 @@ TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
       result = "returned";
     } catch (const std::system_error& error) {
       result = "system_error " + std::to_string(error.code().value());
+    } catch (const EndOfInputException& error) {
+      result = error.what();
     }
     report("<" + result + "> echo " + echoState() + "\n");
     if (foreground > 0) {
@@ -512,17 +534,17 @@ TEST_P(StandardWrappedConsoleFailureTest, TerminalFailureIsSystemError) {
     }
     return 0;
   });
-  EXPECT_EQ(terminal.readUntil("\n"), c.shown);
   EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(terminal.output(), c.shown);
   EXPECT_TRUE(terminal.echoOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StandardWrappedConsoleFailureTest,
-    ::testing::Values(FailureCase{"ReadLineRead", Failure::backgroundRead, false,
-                                  "<system_error " + std::to_string(EIO) + "> echo on\n"},
-                      FailureCase{"ReadPasswordReadRestoresEcho", Failure::backgroundRead, true,
-                                  "Password: <system_error " + std::to_string(EIO) + "> echo on\n"},
+    ::testing::Values(FailureCase{"ReadLineEio", Failure::backgroundRead, false,
+                                  std::string(kEndOfInput) + " echo on\n"},
+                      FailureCase{"ReadPasswordEioRestoresEcho", Failure::backgroundRead, true,
+                                  "Password: \n" + std::string(kEndOfInput) + " echo on\n"},
                       FailureCase{"ReadPasswordEchoSwitch", Failure::notTerminal, true,
                                   "<system_error " + std::to_string(ENOTTY) + "> echo unknown\n"}),
     caseName);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace console {
@@ -65,6 +67,28 @@ TEST(WriteAllTest, WritesADescriptorAndReportsItsError) {
   char buffer[16];
   EXPECT_EQ(::read(fds[0], buffer, sizeof buffer), 5);
   EXPECT_EQ(writeAll(fds[0], "x"), EBADF);  // the reading end
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(WriteAllTest, WaitsForANonBlockingDescriptorThatIsFull) {
+  // A terminal that the parent left non-blocking refuses output while stopped (XOFF); a pipe
+  // that is full does the same.
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string text(1 << 20, 'x');  // more than the pipe holds
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char buffer[65536];
+    while (received.size() < text.size()) {
+      const ssize_t count = ::read(fds[0], buffer, sizeof buffer);
+      if (count > 0) received.append(buffer, static_cast<std::size_t>(count));
+    }
+  });
+  EXPECT_EQ(writeAll(fds[1], text), 0);
+  reader.join();
+  EXPECT_EQ(received, text);
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -15,6 +15,7 @@
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
 #include "console/terminal/StandardWrappedConsole.h"
+#include "console/terminal/TerminalEcho.h"
 #include "console/text/Errors.h"
 #include "console/text/WriteAll.h"
 
@@ -46,8 +47,13 @@ void Console::run() {
     (void)writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
     std::exit(2);
   }
-  SignalHandlers::install(&Console::shutdownHook);
-
+  // The two things to do on every way out, in this order: switch echo back on if a password
+  // entry has it off, then end the terminal line. A signal runs them itself. At an orderly end
+  // std::atexit runs its handlers in reverse order of registration, so the echo restore,
+  // registered at the first password entry (after this), runs before the hook.
+  SignalHandlers::install({.restore = &TerminalEcho::restoreAfterSignal,
+                           .resume = &TerminalEcho::resumeAfterStop,
+                           .last = &Console::shutdownHook});
   if (std::atexit(&Console::runShutdownHook) != 0) {
     throw std::runtime_error("Cannot register the shutdown hook");
   }

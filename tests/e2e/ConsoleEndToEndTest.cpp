@@ -219,12 +219,13 @@ TEST_P(SignalAtPasswordTest, RestoresEchoEndsLineAndEndsBySignal) {
   EXPECT_EQ(readFile(state_ / kMarker), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPasswordTest,
-                         ::testing::Values(SignalCase{"InterruptKey", SIGINT, "\x03"},
-                                           SignalCase{"QuitKey", SIGQUIT, "\x1c"},
-                                           SignalCase{"Term", SIGTERM, nullptr},
-                                           SignalCase{"Hangup", SIGHUP, nullptr}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalAtPasswordTest,
+    ::testing::Values(SignalCase{"InterruptKey", SIGINT, "\x03"},
+                      SignalCase{"QuitKey", SIGQUIT, "\x1c"}, SignalCase{"Term", SIGTERM, nullptr},
+                      SignalCase{"Hangup", SIGHUP, nullptr}, SignalCase{"Alarm", SIGALRM, nullptr},
+                      SignalCase{"User1", SIGUSR1, nullptr}, SignalCase{"User2", SIGUSR2, nullptr}),
+    caseName);
 
 }  // namespace
 }  // namespace console::test

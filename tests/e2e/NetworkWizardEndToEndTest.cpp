@@ -9,6 +9,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,10 @@ class NetworkWizardEndToEndTest : public SandboxedConsoleTest {
     writeFile(state_ / kInterfaceFile, kOriginalFile);
   }
 
-  // Starts the console and picks the wizard at the menu; returns what the wizard showed up to
-  // its first question, from the echo of the choice on.
-  std::string startWizard() {
-    start();
+  // Starts the console (through `launcher`, see start) and picks the wizard at the menu; returns
+  // what the wizard showed up to its first question, from the echo of the choice on.
+  std::string startWizard(const std::vector<std::string>& launcher = {}) {
+    start(launcher);
     answer("Enter an option: ", "1");
     return terminal_.readUntil("Enter the IP Address [192.0.2.10]: ", kE2eTimeout);
   }
@@ -144,6 +145,20 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
   // What the failing commands said is the console's to throw away, not to show.
   EXPECT_EQ(terminal_.output().find("failed to configure"), std::string::npos)
       << terminal_.output();
+  EXPECT_EQ(errors(), "");
+}
+
+// A parent that ignores SIGCHLD would let the children be reaped behind the console's back.
+TEST_F(NetworkWizardEndToEndTest, SaveRunsBothInterfaceCommandsWhenParentIgnoredSigchld) {
+  startWizard({"env", "--ignore-signal=CHLD"});
+  answerQuestions({"192.0.2.20", "", "", "", ""});
+  terminal_.send("1\n");
+  EXPECT_EQ(terminal_.readUntil(kPause, kE2eTimeout),
+            std::string("1\n\nNetwork configuration updated\n") + kPause);
+  EXPECT_EQ(log("commands.log"), kRestart);
+
+  terminal_.send("\n");
+  exitFromMenu();
   EXPECT_EQ(errors(), "");
 }
 

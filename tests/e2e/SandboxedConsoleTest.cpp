@@ -31,11 +31,31 @@ void SandboxedConsoleTest::SetUp() {
             "DNS1=192.0.2.53\nDNS2=198.51.100.53\n");
 }
 
-void SandboxedConsoleTest::start() {
+namespace {
+
+std::vector<std::string> sandboxedWords(const std::filesystem::path& state,
+                                        const std::vector<std::string>& launcher) {
+  std::vector<std::string> words = {SANDBOX_SCRIPT, state.string(), "--service", STANDIN_SERVICE,
+                                    "--"};
+  words.insert(words.end(), launcher.begin(), launcher.end());
+  words.emplace_back(CONSOLE_PROGRAM);
+  return words;
+}
+
+}  // namespace
+
+void SandboxedConsoleTest::start(const std::vector<std::string>& launcher) {
   terminal_.setOutputProcessing(false);
-  terminal_.startProgram(
-      {SANDBOX_SCRIPT, state_.string(), "--service", STANDIN_SERVICE, "--", CONSOLE_PROGRAM}, {},
-      (state_ / "stderr").string());
+  terminal_.startProgram(sandboxedWords(state_, launcher), {}, (state_ / "stderr").string());
+}
+
+std::string SandboxedConsoleTest::shellCommand() const {
+  std::string line;
+  for (const std::string& word : sandboxedWords(state_, {})) {
+    if (!line.empty()) line += ' ';
+    line += "'" + word + "'";  // the paths hold no quote
+  }
+  return line;
 }
 
 void SandboxedConsoleTest::expect(const std::string& text) {

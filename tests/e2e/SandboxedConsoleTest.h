@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,11 @@ class SandboxedConsoleTest : public ::testing::Test {
   void SetUp() override;
 
   // Starts the console; the terminal passes its bytes through unchanged, so that the tests
-  // compare exactly what the console wrote.
-  void start();
+  // compare exactly what the console wrote. `launcher`, when given, runs the console the way
+  // a parent would start it (for example {"env", "--ignore-signal=CHLD"}).
+  void start(const std::vector<std::string>& launcher = {});
+  // The sandboxed console as a command line for a shell to run.
+  [[nodiscard]] std::string shellCommand() const;
   // Waits for `text` on the terminal; throws, failing the test, when it does not come.
   void expect(const std::string& text);
   // Waits for `prompt`, then types `line` and Enter.

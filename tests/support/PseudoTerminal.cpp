@@ -14,6 +14,7 @@
 #include <exception>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "support/Files.h"
 
@@ -169,7 +170,16 @@ void PseudoTerminal::startProgram(const std::vector<std::string>& argv,
 
 void PseudoTerminal::send(std::string_view bytes) { writeAll(master_, bytes); }
 
+void PseudoTerminal::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
 bool PseudoTerminal::readSome(std::chrono::milliseconds timeout) {
+  if (master_ < 0) {  // hung up: only the wait goes on
+    std::this_thread::sleep_for(timeout);
+    return false;
+  }
   pollfd ready{master_, POLLIN, 0};
   const int count = ::poll(&ready, 1, static_cast<int>(timeout.count()));
   if (count < 0) {

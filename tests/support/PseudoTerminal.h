@@ -45,6 +45,9 @@ class PseudoTerminal {
 
   // Writes `bytes` to the master: what the keyboard would type.
   void send(std::string_view bytes);
+  // Closes the master, as a terminal emulator that goes away does: the slave side is hung up.
+  // Nothing is read or sent after this.
+  void hangUp();
   // Waits until `text` appears in the output after the previous match and returns the
   // output from there up to and including `text`. Throws std::runtime_error, with the output
   // so far, on timeout.

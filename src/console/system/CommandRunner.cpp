@@ -85,6 +85,10 @@ pid_t spawn(SystemCalls& calls, const std::vector<std::string>& words, int input
   check(::posix_spawn_file_actions_adddup2(actions.get(), output, STDOUT_FILENO), kAddDup2,
         program);
   check(::posix_spawn_file_actions_adddup2(actions.get(), error, STDERR_FILENO), kAddDup2, program);
+  // Only the three pipes: whatever the console itself inherited without close-on-exec is not
+  // the command's to see.
+  check(::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1),
+        "posix_spawn_file_actions_addclosefrom_np", program);
 
   // The console ignores SIGPIPE and may catch or block others; the command starts clean.
   SpawnAttributes attributes(program);

@@ -67,8 +67,4 @@ PasswordEntry StandardWrappedConsole::readPassword(const std::string& format, co
   return entry;
 }
 
-void StandardWrappedConsole::restoreEchoAfterSignal() noexcept {
-  TerminalEcho::restoreAfterSignal();
-}
-
 }  // namespace console

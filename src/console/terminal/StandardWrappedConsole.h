@@ -25,10 +25,6 @@ class StandardWrappedConsole : public WrappedConsole {
   // switches echo back on.
   PasswordEntry readPassword(const std::string& format, const Args& args = {}) override;
 
-  // For the program's signal handler: switches echo back on if a password entry has it off.
-  // Async-signal-safe.
-  static void restoreEchoAfterSignal() noexcept;
-
  private:
   // The pending bytes after a line end are the only thing kept between calls.
   TerminalLineReader input_;

@@ -1,5 +1,6 @@
 #include "console/terminal/TerminalLineReader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +20,18 @@ struct ChunkWiper {
   ~ChunkWiper() { explicit_bzero(chunk.data(), chunk.size()); }
 };
 
+[[noreturn]] void throwReadFailure(int errorNumber) {
+  throw std::system_error(errorNumber, std::generic_category(), "Cannot read from the terminal");
+}
+
+// For a terminal that the parent left non-blocking: waits as a blocking read would.
+void waitForInput(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) throwReadFailure(errno);
+  }
+}
+
 }  // namespace
 
 bool TerminalLineReader::readLine(SecretBuffer& line) {
@@ -32,7 +45,13 @@ bool TerminalLineReader::readLine(SecretBuffer& line) {
     const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "Cannot read from the terminal");
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        waitForInput(fd_);
+        continue;
+      }
+      // A terminal whose other end has closed says so with EIO: that is the end of input.
+      if (errno != EIO) throwReadFailure(errno);
+      return !line.empty();
     }
     if (count == 0) return !line.empty();
     const std::size_t before = line.size();

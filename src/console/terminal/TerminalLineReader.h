@@ -15,7 +15,8 @@ class TerminalLineReader {
 
   // Reads the next line into `line` (replacing what it held), without its line end, and
   // returns true. Returns false, with `line` empty, when input ends before any character of
-  // the line; nothing of that is remembered. Throws std::system_error when reading fails.
+  // the line; nothing of that is remembered. A closed terminal (EIO) ends input as end of file
+  // does; a non-blocking descriptor is waited on. Throws std::system_error when reading fails.
   bool readLine(SecretBuffer& line);
 
  private:

@@ -28,7 +28,8 @@ int writeAllWith(WriteSome&& writeSome, std::string_view bytes) {
   return 0;
 }
 
-// writeAllWith over write(2) on `descriptor`. Async-signal-safe.
+// writeAllWith over write(2) on `descriptor`; a descriptor that is non-blocking and full
+// (EAGAIN) is waited for with poll(2), as a blocking one would be. Async-signal-safe.
 int writeAll(int descriptor, std::string_view bytes) noexcept;
 
 }  // namespace console
