@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/system/CommandRunner.h"
 #include "console/system/StandardApplianceService.h"
+#include "fakes/FailingSystemCalls.h"
 #include "support/CaseName.h"
 #include "support/Files.h"
 #include "support/RaisedError.h"
@@ -21,8 +24,10 @@ namespace {
 
 using test::caseName;
 using test::errorRaisedBy;
+using test::FailingSystemCalls;
 using test::RaisedError;
 using test::readFile;
+using test::reportRaisedBy;
 using test::TemporaryFolder;
 using test::writeFile;
 
@@ -131,25 +136,26 @@ TEST_F(RunCommandTest, RefusesLinesWithoutProgramUnwrapped) {
   EXPECT_EQ(gateway_.getLastExitCode(), 3);
 }
 
-TEST_F(RunCommandTest, ProgramThatCannotStartRaisesAndKeepsLastExitCode) {
+TEST_F(RunCommandTest, ProgramThatCannotStartRaisesNamingItAndKeepsLastExitCode) {
   gateway_.runCommand(script("three.sh", "exit 3"), {});
   writeFile(folder_ / "plain", "not a program\n");
   ::chmod((folder_ / "plain").c_str(), 0644);
   const struct {
     std::string command;
-    int cause;
-  } cases[] = {{folder_ / "missing", ENOENT},
-               {"no-such-program-for-gateway-tests a b", ENOENT},
-               {folder_ / "plain", EACCES}};
-  // The search looks in this folder alone: a folder on the caller's PATH that the caller may
-  // not read would turn the missing program into EACCES.
+    std::string cause;
+  } cases[] = {
+      {folder_ / "missing", "posix_spawnp " + folder_ / "missing: No such file or directory"},
+      {"no-such-program-for-gateway-tests a b",
+       "posix_spawnp no-such-program-for-gateway-tests: No such file or directory"},
+      {folder_ / "plain", "posix_spawnp " + folder_ / "plain: Permission denied"}};
+  // A search path of this folder alone: an entry the user may not search (root's home on the
+  // caller's PATH, say) would make the lookup fail with EACCES instead.
   const char* const path = ::getenv("PATH");
   const std::string oldPath = path != nullptr ? path : "";
   ::setenv("PATH", folder_.path().c_str(), 1);
   for (const auto& c : cases) {
-    EXPECT_EQ(errorRaisedBy([&] { gateway_.runCommand(c.command, {"secret"}); }),
-              (RaisedError{kRunError, c.cause}))
-        << c.command;
+    EXPECT_EQ(reportRaisedBy([&] { gateway_.runCommand(c.command, {"secret"}); }),
+              std::string(kRunError) + "\n" + c.cause + "\n");
     EXPECT_EQ(gateway_.getLastExitCode(), 3) << c.command;
   }
   if (path != nullptr) {
@@ -158,6 +164,52 @@ TEST_F(RunCommandTest, ProgramThatCannotStartRaisesAndKeepsLastExitCode) {
     ::unsetenv("PATH");
   }
 }
+
+struct InjectedCase {
+  const char* name;
+  const char* call;
+  int occurrence;
+  int errorNumber;
+  bool withInput;     // one input line, so that there is something to write
+  const char* cause;  // after the call's name and the program
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.name; }
+
+class RunCommandInjectedTest : public RunCommandTest,
+                               public ::testing::WithParamInterface<InjectedCase> {};
+
+// Each call of a command's run fails in turn: the cause names the call, the program and the
+// error; the last status stays and no descriptor is left open.
+TEST_P(RunCommandInjectedTest, FailedCallIsNamedAndLeavesNothingOpen) {
+  const InjectedCase& c = GetParam();
+  const std::string command = script("echo.sh", "cat; printf err >&2");
+  const int lowest = ::open("/dev/null", O_RDONLY);
+  ::close(lowest);
+  FailingSystemCalls calls({{c.call, c.occurrence, c.errorNumber}});
+  StandardApplianceService gateway(calls);
+  const std::vector<std::string> input =
+      c.withInput ? std::vector<std::string>{"line"} : std::vector<std::string>{};
+
+  EXPECT_EQ(reportRaisedBy([&] { gateway.runCommand(command, input); }),
+            std::string(kRunError) + "\n" + c.call + " " + command + ": " + c.cause + "\n");
+  EXPECT_EQ(gateway.getLastExitCode(), -1);
+  const int after = ::open("/dev/null", O_RDONLY);
+  ::close(after);
+  EXPECT_EQ(after, lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RunCommandInjectedTest,
+    ::testing::Values(
+        InjectedCase{"FirstPipe", "pipe2", 1, EMFILE, false, "Too many open files"},
+        InjectedCase{"ThirdPipe", "pipe2", 3, ENFILE, false, "Too many open files in system"},
+        InjectedCase{"Spawn", "posix_spawnp", 1, EAGAIN, false, "Resource temporarily unavailable"},
+        InjectedCase{"Poll", "poll", 1, ENOMEM, false, "Cannot allocate memory"},
+        InjectedCase{"Read", "read", 1, EIO, true, "Input/output error"},
+        InjectedCase{"Write", "writev", 1, EPIPE, true, "Broken pipe"}),
+    caseName);
 
 TEST_F(RunCommandTest, ProgramWithoutSlashIsFoundAlongPath) {
   // The folder is put first on PATH for this process; the child inherits the environment.
@@ -190,6 +242,19 @@ TEST_F(RunCommandTest, SeveralMegabytesOnEachStreamNeverStall) {
   const std::string longLine = std::string(3 << 20, 'L') + "!";
   EXPECT_EQ(gateway_.runCommand(echo, {longLine, "end"}), longLine + "\nend\n");
   EXPECT_EQ(gateway_.getLastExitCode(), 0);
+}
+
+TEST_F(RunCommandTest, OutputBeyondTheLimitIsReadAndDropped) {
+  constexpr std::size_t kLimit = CommandRunner::kOutputLimit;
+  // More than the limit on both streams, the surplus large enough that a stalled pipe would
+  // hang the command; its status still counts.
+  const std::string flood = script("flood.sh", "head -c " + std::to_string(kLimit + (1 << 20)) +
+                                                   " /dev/zero | tr '\\0' e >&2\n" + "head -c " +
+                                                   std::to_string(kLimit + (3 << 20)) +
+                                                   " /dev/zero | tr '\\0' o\nexit \"$1\"");
+  EXPECT_EQ(gateway_.runCommand(flood + " 0", {}), std::string(kLimit, 'o'));
+  EXPECT_EQ(gateway_.runCommand(flood + " 4", {}), std::string(kLimit, 'e'));
+  EXPECT_EQ(gateway_.getLastExitCode(), 4);
 }
 
 // One of the signal sets in /proc/<pid>/status, as a bit mask (bit n-1 for signal n).

@@ -1,9 +1,7 @@
 #include "console/Console.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "console/terminal/StandardWrappedConsole.h"
 #include "console/terminal/TerminalEcho.h"
 #include "console/text/Errors.h"
+#include "console/text/WriteAll.h"
 
 namespace console {
 
@@ -34,7 +33,8 @@ void Console::main(std::span<char* const> /*arguments*/) {
   } catch (...) {
     report = "unknown error\n";
   }
-  writeAll(STDERR_FILENO, report);
+  // Nothing is left to tell a failure of this write to.
+  (void)writeAll(STDERR_FILENO, report);
   // std::exit, not a plain return or abort: the shutdown sequence, and with it the hook, runs.
   std::exit(1);
 }
@@ -44,7 +44,7 @@ void Console::run() {
   try {
     terminal = std::make_unique<StandardWrappedConsole>();
   } catch (const ConsoleUnavailableException& error) {
-    writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
+    (void)writeAll(STDERR_FILENO, std::string(error.what()) + "\n");
     std::exit(2);
   }
   // The two things to do on every way out, in this order: switch echo back on if a password
@@ -71,7 +71,7 @@ void Console::run() {
 
 void Console::shutdownHook() noexcept {
   if (!exitedNormally_.load()) {
-    writeAll(STDOUT_FILENO, "\n");
+    (void)writeAll(STDOUT_FILENO, "\n");
   }
 }
 
@@ -82,24 +82,6 @@ void Console::runShutdownHook() noexcept {
   } catch (...) {
     // No thread to be had: ending the line matters more than where it is done.
     shutdownHook();
-  }
-}
-
-void Console::writeAll(int descriptor, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = write(descriptor, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      // A terminal left non-blocking by the parent and stopped (XOFF): wait for it.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready{descriptor, POLLOUT, 0};
-        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      }
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 

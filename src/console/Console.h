@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <span>
-#include <string_view>
 
 namespace console {
 
@@ -27,9 +26,6 @@ class Console {
   static void run();
   // Registered with std::atexit: runs shutdownHook on a thread of its own and waits for it.
   static void runShutdownHook() noexcept;
-  // Writes all of `text` to `descriptor`, retrying on EINTR and short writes; failures are
-  // ignored. Async-signal-safe.
-  static void writeAll(int descriptor, std::string_view text) noexcept;
 
   static std::atomic<bool> exitedNormally_;
 };

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "console/system/AtomicFileWriter.h"
+
 namespace console {
 
 namespace {
@@ -75,6 +77,7 @@ void SignalHandlers::install(const Steps& steps) {
 void SignalHandlers::handleEnd(int signalNumber) {
   const int savedErrno = errno;
   run(restore_);
+  AtomicFileWriter::removeTemporaryAfterSignal();
   run(last_);
   // The signal is blocked while this runs, so the raised one is delivered, with its default
   // action, as soon as the handler returns.

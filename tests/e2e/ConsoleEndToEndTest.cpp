@@ -1,8 +1,11 @@
 // The built console, started on a real pseudo-terminal inside the sandboxed appliance.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
+#include "console/system/AppliancePaths.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
@@ -18,6 +22,9 @@
 
 namespace console::test {
 namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 TEST(ConsoleEndToEndTest, WithoutTerminalExitsWith2AndSaysWhy) {
   // Arguments change nothing.
@@ -64,13 +71,73 @@ TEST_F(SandboxedConsoleTest, EndOfInputAtMenuEndsLineAndExitsWith0) {
   EXPECT_EQ(errors(), "");
 }
 
-TEST_F(SandboxedConsoleTest, MissingMarkerReportsErrorAndExitsWith1) {
+// An appliance file that cannot be read as one: missing, or a FIFO that no one writes to.
+struct UnreadableCase {
+  const char* name;
+  bool markerDone;      // the marker holds "1": the interface file is read at the menu
+  const char* missing;  // in STATE_DIR; nullptr: none
+  const char* fifo;     // in STATE_DIR; nullptr: none
+  std::string report;   // standard error
+};
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableFileTest : public SandboxedConsoleTest,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, ReportsTheFileAndExitsWith1AtOnce) {
+  const UnreadableCase& c = GetParam();
+  if (c.markerDone) writeFile(state_ / kMarker, "1");
+  if (c.missing != nullptr) fs::remove(state_ / c.missing);
+  if (c.fifo != nullptr) {
+    fs::remove(state_ / c.fifo);
+    fs::create_directories((state_ / c.fifo).parent_path());
+    ASSERT_EQ(mkfifo((state_ / c.fifo).c_str(), 0644), 0);
+  }
+  const auto started = std::chrono::steady_clock::now();
   start();
 
+  // A FIFO never blocks the console's start-up: no Ctrl-C needed.
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 1);
-  EXPECT_NE(errors().find("Error reading from file"), std::string::npos) << errors();
-  // The hook's line end, and nothing before it.
-  EXPECT_EQ(terminal_.output(), "\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(errors(), c.report);
+  if (!c.markerDone) {
+    // The hook's line end, and nothing before it.
+    EXPECT_EQ(terminal_.output(), "\n");
+  }
+}
+
+constexpr const char* kMarkerPath = console::AppliancePaths::kMarkerFile;
+constexpr const char* kInterfacePath = console::AppliancePaths::kInterfaceFile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFileTest,
+    ::testing::Values(UnreadableCase{"MissingMarker", false, kMarker, nullptr,
+                                     std::string("Error reading from file\nopen ") + kMarkerPath +
+                                         ": No such file or directory\n"},
+                      UnreadableCase{"MarkerFifo", false, nullptr, kMarker,
+                                     std::string("Error reading from file\nopen ") + kMarkerPath +
+                                         ": not a regular file but a FIFO\n"},
+                      UnreadableCase{"MissingInterfaceFile", true, kInterfaceFile, nullptr,
+                                     std::string("Error reading from file\nopen ") +
+                                         kInterfacePath + ": No such file or directory\n"},
+                      UnreadableCase{"InterfaceFileFifo", true, nullptr, kInterfaceFile,
+                                     std::string("Error reading from file\nopen ") +
+                                         kInterfacePath + ": not a regular file but a FIFO\n"}),
+    caseName);
+
+TEST_F(SandboxedConsoleTest, FirstRunWritesAMarkerThatIsAMountPoint) {
+  writeFile(state_ / kMarker, "0");
+  writeFile(state_ / "config" / "mount-points", std::string(kMarkerPath) + "\n");
+  start();
+  passFirstRunCheck();
+  terminal_.send(std::string(kNewPassword) + "\n");
+  answer("Re-enter new password: ", kNewPassword);
+  exitFromMenu();
+  EXPECT_EQ(readFile(state_ / kMarker), "1");
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(SandboxedConsoleTest, FailingPasswdReportsErrorAndLeavesMarker) {

@@ -2,7 +2,12 @@
 // sandboxed appliance: what it writes to the interface file, which commands it runs, and what
 // the administrator sees.
 
+#include <sys/xattr.h>
+
 #include <array>
+#include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,11 +15,15 @@
 
 #include "SandboxedConsoleTest.h"
 #include "console/routines/MainRoutine.h"
+#include "console/system/AppliancePaths.h"
+#include "support/CaseName.h"
 #include "support/Files.h"
 #include "support/ScreenTexts.h"
 
 namespace console::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kOriginalFile =
     "IPADDR=192.0.2.10\nNETMASK=255.255.255.0\nGATEWAY=192.0.2.1\n"
@@ -110,7 +119,8 @@ TEST_F(NetworkWizardEndToEndTest, SaveWritesFileRestartsInterfaceAndMenuShowsNew
   EXPECT_EQ(log("commands.log"), kRestart);
 
   terminal_.send("\n");
-  EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout), "\n" + informationScreen(saved));
+  EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout),
+            std::string("\n") + informationScreen(saved));
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();
@@ -122,7 +132,7 @@ TEST_F(NetworkWizardEndToEndTest, FailingCommandsStillReportUpdated) {
   writeFile(state_ / "config" / "ifup-exit", "1\n");
   startWizard();
   // All blank: the file is rewritten all the same.
-  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), "\n" + summary(originalValues()));
+  EXPECT_EQ(answerQuestions({"", "", "", "", ""}), std::string("\n") + summary(originalValues()));
 
   terminal_.send("1\n");
   EXPECT_EQ(terminal_.readUntil(kPause, kE2eTimeout),
@@ -152,6 +162,52 @@ TEST_F(NetworkWizardEndToEndTest, SaveRunsBothInterfaceCommandsWhenParentIgnored
   EXPECT_EQ(errors(), "");
 }
 
+// The interface file replaced by a rename, or, bound over itself as in a container, written in
+// place: either way the save succeeds and the file keeps its extended attributes.
+struct SaveOverCase {
+  const char* name;
+  bool mountPoint;
+};
+
+// GoogleTest looks this name up to show a case in its messages.
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const SaveOverCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveOverFileTest : public NetworkWizardEndToEndTest,
+                         public ::testing::WithParamInterface<SaveOverCase> {};
+
+TEST_P(SaveOverFileTest, KeepsExtendedAttributes) {
+  const std::string file = (state_ / kInterfaceFile).string();
+  if (setxattr(file.c_str(), "user.console-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  if (GetParam().mountPoint) {
+    writeFile(state_ / "config" / "mount-points",
+              std::string(console::AppliancePaths::kInterfaceFile) + "\n");
+  }
+  startWizard();
+  answerQuestions({"192.0.2.20", "", "", "", ""});
+  terminal_.send("1\n");
+  expect(std::string("Network configuration updated\n") + kPause);
+  terminal_.send("\n");
+  exitFromMenu();
+
+  EXPECT_EQ(interfaceFileNow(), interfaceFile({"192.0.2.20", "255.255.255.0", "192.0.2.1",
+                                               "192.0.2.53", "198.51.100.53"}));
+  EXPECT_EQ(log("commands.log"), kRestart);
+  std::array<char, 16> value{};
+  EXPECT_EQ(getxattr(file.c_str(), "user.console-test", value.data(), value.size()), 4);
+  EXPECT_EQ(std::string(value.data(), 4), "kept");
+  // No temporary file left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(state_ / "network-scripts"), {}), 1);
+  EXPECT_EQ(errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveOverFileTest,
+                         ::testing::Values(SaveOverCase{"PlainFile", false},
+                                           SaveOverCase{"MountPoint", true}),
+                         caseName);
+
 TEST_F(NetworkWizardEndToEndTest, FailedWriteKeepsFileRunsNothingAndExitsWith1) {
   writeFile(state_ / "config" / "network-scripts-readonly", "");
   startWizard();
@@ -160,7 +216,8 @@ TEST_F(NetworkWizardEndToEndTest, FailedWriteKeepsFileRunsNothingAndExitsWith1) 
   terminal_.send("1\n");
 
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 1);
-  EXPECT_NE(errors().find("Error writing to file"), std::string::npos) << errors();
+  EXPECT_EQ(errors(), std::string("Error writing to file\nfaccessat ") +
+                          console::AppliancePaths::kInterfaceFile + ": Read-only file system\n");
   // The echoed choice, then only the shutdown hook's line end.
   EXPECT_EQ(terminal_.output().substr(shown), "1\n\n");
   EXPECT_EQ(interfaceFileNow(), kOriginalFile);
@@ -185,7 +242,7 @@ TEST_F(NetworkWizardEndToEndTest, StartOverAndExitLeaveFileAndInterfaceAlone) {
 
   terminal_.send("\n");
   EXPECT_EQ(terminal_.readUntil("Enter an option: ", kE2eTimeout),
-            "\n" + informationScreen(originalValues()));
+            std::string("\n") + informationScreen(originalValues()));
   terminal_.send("3\n");
   answer("Exit. Are you sure (Y/N) [N]: ", "y");
   EXPECT_EQ(terminal_.wait(kE2eTimeout), 0) << errors();

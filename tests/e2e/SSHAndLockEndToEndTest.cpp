@@ -2,9 +2,11 @@
 // from the menu prompt to the pause, byte for byte, and what the system commands and the
 // control service received.
 
+#include <chrono>
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -165,6 +167,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  ""}),
     caseName);
+
+// The largest memory the process has held, from /proc; 0 when it cannot be read.
+std::size_t peakMemory(pid_t pid) {
+  const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::stoul(status.substr(at + 6)) * 1024;
+}
+
+TEST_F(SandboxedConsoleTest, CommandWritingWithoutEndLeavesMemoryBounded) {
+  writeFile(state_ / kMarker, "1");
+  writeFile(state_ / "config" / "systemctl-status-endless", "");
+  start();
+  expect("Enter an option: ");
+  terminal_.send("ssh-service-status\n");
+  // The status command never ends; unbounded, the console would grow by hundreds of
+  // megabytes a second meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (log("commands.log").find("systemctl status sshd") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(log("commands.log").find("systemctl status sshd"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_EQ(readFile("/proc/" + std::to_string(terminal_.pid()) + "/comm"), "appliance-conso\n");
+  const std::size_t peak = peakMemory(terminal_.pid());
+  EXPECT_GT(peak, 0U);
+  // Two streams of 16 MiB at most, with room for the program and a sanitizer's own needs.
+  EXPECT_LT(peak, std::size_t{192} << 20);
+}
 
 }  // namespace
 }  // namespace console::test

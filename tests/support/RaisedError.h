@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/text/Errors.h"
+
 namespace console::test {
 
 // An error as the tests compare it: its message and the errno of the std::system_error
@@ -29,6 +31,20 @@ std::optional<RaisedError> errorRaisedBy(const std::function<void()>& action) {
     action();
   } catch (const Error& error) {
     return RaisedError{error.what(), causeOf(error)};
+  }
+  return std::nullopt;
+}
+
+// Runs `action`; returns the report of the error of type `Error` it raised, as the console
+// writes it on standard error (its message, then each cause's, a line each), or nothing when it
+// returned. For what the administrator reads, such as the file or program a cause names:
+//   EXPECT_EQ(reportRaisedBy([&] { read(); }), "Error reading from file\nopen /x: ...\n");
+template <typename Error = std::runtime_error>
+std::optional<std::string> reportRaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return describeError(error);
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/control/ControlFailure.h"
+#include "console/text/WriteAll.h"
 
 namespace console {
 
@@ -44,18 +45,18 @@ void ControlSocket::connect(const std::string& path) {
 }
 
 void ControlSocket::writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    checkUsable();
-    const ssize_t written = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    const int error = errno;
-    checkNotEndedByTimer();
-    if (written < 0) {
-      if (error == EINTR) {
-        continue;
-      }
-      throw ControlFailure::systemError(error);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  const int error = writeAllWith(
+      [this](const char* data, std::size_t size) {
+        checkUsable();
+        const ssize_t written = ::send(fd_, data, size, MSG_NOSIGNAL);
+        const int sendError = errno;
+        checkNotEndedByTimer();
+        errno = sendError;
+        return written;
+      },
+      bytes);
+  if (error != 0) {
+    throw ControlFailure::systemError(error);
   }
 }
 

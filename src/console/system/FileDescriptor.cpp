@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
+
+#include "console/text/Errors.h"
 
 namespace console {
 
@@ -26,11 +27,9 @@ void FileDescriptor::reset() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-void FileDescriptor::closeChecked() {
+void FileDescriptor::closeChecked(std::string_view subject) {
   if (fd_ < 0) return;
-  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-    throw std::system_error(errno, std::generic_category());
-  }
+  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) throwErrno("close", subject);
 }
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace console {
 
 // Owns one open file descriptor and closes it when destroyed; moved, never copied.
@@ -20,9 +22,9 @@ class FileDescriptor {
   // or the caller no longer cares).
   void reset() noexcept;
 
-  // Closes the descriptor and throws std::system_error when close(2) reports a failure, which
-  // for a written file can be the first sign of a failed write.
-  void closeChecked();
+  // Closes the descriptor and throws std::system_error ("close `subject`: ...") when close(2)
+  // reports a failure, which for a written file can be the first sign of a failed write.
+  void closeChecked(std::string_view subject);
 
  private:
   int fd_ = -1;

@@ -1,6 +1,7 @@
 #include "console/system/StandardApplianceService.h"
 
 #include <csignal>
+#include <stdexcept>
 #include <system_error>
 
 #include "console/control/ControlSocketClient.h"
@@ -20,17 +21,21 @@ constexpr const char* kRunError = "Error running command";
 constexpr const char* kReadError = "Error reading from file";
 constexpr const char* kWriteError = "Error writing to file";
 
-void writeFile(const std::string& path, std::string_view bytes) {
+}  // namespace
+
+StandardApplianceService::StandardApplianceService() : StandardApplianceService(standardCalls_) {}
+
+StandardApplianceService::StandardApplianceService(SystemCalls& calls) : calls_(calls) {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void StandardApplianceService::writeFile(const std::string& path, std::string_view bytes) {
   try {
-    AtomicFileWriter::write(path, bytes);
+    AtomicFileWriter(calls_).write(path, bytes);
   } catch (const std::system_error&) {
     throwWithCurrentCause(kWriteError);
   }
 }
-
-}  // namespace
-
-StandardApplianceService::StandardApplianceService() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::string StandardApplianceService::runCommand(const std::string& commandLine,
                                                  const std::vector<std::string>& inputLines) {
@@ -38,7 +43,7 @@ std::string StandardApplianceService::runCommand(const std::string& commandLine,
   const std::vector<std::string> words = CommandLine::split(commandLine);
   CommandRunner::Result result;
   try {
-    result = CommandRunner::run(words, inputLines);
+    result = CommandRunner(calls_).run(words, inputLines);
   } catch (const std::system_error&) {
     throwWithCurrentCause(kRunError);
   }
@@ -51,7 +56,7 @@ int StandardApplianceService::getLastExitCode() const { return lastExitCode_; }
 std::string StandardApplianceService::readFromFile(const std::string& path) {
   try {
     return decodeUtf8(FileInputStream::open(path)->readAll());
-  } catch (const std::system_error&) {
+  } catch (const std::runtime_error&) {  // the system's failures, and a file of another kind
     throwWithCurrentCause(kReadError);
   }
 }
@@ -76,7 +81,7 @@ void StandardApplianceService::writeToFile(const std::string& path,
 std::unique_ptr<InputStream> StandardApplianceService::getInputStream(const std::string& path) {
   try {
     return FileInputStream::open(path);
-  } catch (const std::system_error&) {
+  } catch (const std::runtime_error&) {
     throwWithCurrentCause(kReadError);
   }
 }

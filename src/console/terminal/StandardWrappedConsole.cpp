@@ -1,9 +1,7 @@
 #include "console/terminal/StandardWrappedConsole.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
 #include "console/terminal/ConsoleUnavailableException.h"
@@ -12,26 +10,14 @@
 #include "console/terminal/TerminalEcho.h"
 #include "console/text/Format.h"
 #include "console/text/Utf8.h"
+#include "console/text/WriteAll.h"
 
 namespace console {
 namespace {
 
 // Hands all of `text` to the terminal, across interruptions and short writes. A terminal that
 // refuses output loses it: there is nowhere to report that.
-void writeOut(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    // Left non-blocking by the parent, a stopped terminal (XOFF) refuses output for now:
-    // wait, as a blocking write would, rather than lose the text.
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void writeOut(std::string_view text) { (void)writeAll(STDOUT_FILENO, text); }
 
 }  // namespace
 

@@ -14,7 +14,18 @@ void throwWithSystemCause(const std::string& message, int errorNumber) {
   }
 }
 
-void throwErrno() { throw std::system_error(errno, std::generic_category()); }
+std::system_error systemError(int errorNumber, std::string_view call, std::string_view subject) {
+  std::string context(call);
+  context += ' ';
+  context += subject;
+  return {errorNumber, std::generic_category(), context};
+}
+
+void throwErrno(std::string_view call, std::string_view subject) {
+  // Taken first: building the text may allocate, and an allocation may change errno.
+  const int errorNumber = errno;
+  throw systemError(errorNumber, call, subject);
+}
 
 void throwWithCurrentCause(const std::string& message) {
   std::throw_with_nested(std::runtime_error(message));

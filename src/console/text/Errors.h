@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace console {
 
@@ -10,8 +12,13 @@ namespace console {
 // `errorNumber` (a std::system_error) as the cause.
 [[noreturn]] void throwWithSystemCause(const std::string& message, int errorNumber);
 
-// Raises the operating system's current error (errno) as a std::system_error.
-[[noreturn]] void throwErrno();
+// The operating system's error `errorNumber`, reported by `call` on `subject` (the file or
+// program it was about): what() reads "call subject: description", for example
+// "open /etc/hosts: No such file or directory".
+std::system_error systemError(int errorNumber, std::string_view call, std::string_view subject);
+
+// Raises the operating system's current error (errno) as systemError does.
+[[noreturn]] void throwErrno(std::string_view call, std::string_view subject);
 
 // Raises `message` with the exception being handled as its cause; call inside a catch block.
 [[noreturn]] void throwWithCurrentCause(const std::string& message);
