@@ -1,21 +1,19 @@
 #include "SandboxedConsoleTest.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "support/Files.h"
 
 namespace console::test {
 namespace {
 
-// Whether the sandbox can make its namespace here: as root a mount namespace, otherwise a
-// user namespace with one.
+// Whether the sandbox can make its namespace here, asked of the sandbox itself so that the
+// tests skip exactly where it would refuse to start.
 bool mountNamespaceAllowed() {
   static const bool allowed =
-      std::system(getuid() == 0 ? "unshare --mount true 2>/dev/null"
-                                : "unshare --user --map-root-user --mount true 2>/dev/null") == 0;
+      std::system((std::string("'") + SANDBOX_SCRIPT + "' --check >/dev/null 2>&1").c_str()) == 0;
   return allowed;
 }
 
