@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/SignalHandlers.h"
+#include "console/system/AtomicFileWriter.h"
 #include "console/system/StandardApplianceService.h"
 #include "fakes/FailingSystemCalls.h"
 #include "support/CaseName.h"
@@ -659,7 +660,7 @@ TEST_F(GatewayFileTest, SignalDuringASaveRemovesTheTemporaryFile) {
   writeFile(file, "old\n");
   const pid_t pid = ::fork();
   if (pid == 0) {
-    SignalHandlers::install({});
+    SignalHandlers::install({.discard = &AtomicFileWriter::removeTemporaryAfterSignal});
     SignalAtSync calls;
     StandardApplianceService gateway(calls);
     gateway.writeToFile(file, "new");

@@ -11,6 +11,7 @@
 
 #include "console/SignalHandlers.h"
 #include "console/routines/MainRoutine.h"
+#include "console/system/AtomicFileWriter.h"
 #include "console/system/StandardApplianceService.h"
 #include "console/terminal/ConsoleUnavailableException.h"
 #include "console/terminal/EndOfInputException.h"
@@ -48,11 +49,14 @@ void Console::run() {
     std::exit(2);
   }
   // The two things to do on every way out, in this order: switch echo back on if a password
-  // entry has it off, then end the terminal line. A signal runs them itself. At an orderly end
-  // std::atexit runs its handlers in reverse order of registration, so the echo restore,
-  // registered at the first password entry (after this), runs before the hook.
+  // entry has it off, then end the terminal line. A signal runs them itself, with the removal
+  // of a half-done save's temporary file between them (an orderly end removes it by
+  // unwinding). At an orderly end std::atexit runs its handlers in reverse order of
+  // registration, so the echo restore, registered at the first password entry (after this),
+  // runs before the hook.
   SignalHandlers::install({.restore = &TerminalEcho::restoreAfterSignal,
                            .resume = &TerminalEcho::resumeAfterStop,
+                           .discard = &AtomicFileWriter::removeTemporaryAfterSignal,
                            .last = &Console::shutdownHook});
   if (std::atexit(&Console::runShutdownHook) != 0) {
     throw std::runtime_error("Cannot register the shutdown hook");

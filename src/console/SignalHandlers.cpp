@@ -6,8 +6,6 @@
 #include <csignal>
 #include <system_error>
 
-#include "console/system/AtomicFileWriter.h"
-
 namespace console {
 
 namespace {
@@ -34,11 +32,13 @@ void run(const std::atomic<SignalHandlers::Step>& step) noexcept {
 
 std::atomic<SignalHandlers::Step> SignalHandlers::restore_{nullptr};
 std::atomic<SignalHandlers::Step> SignalHandlers::resume_{nullptr};
+std::atomic<SignalHandlers::Step> SignalHandlers::discard_{nullptr};
 std::atomic<SignalHandlers::Step> SignalHandlers::last_{nullptr};
 
 void SignalHandlers::install(const Steps& steps) {
   restore_.store(steps.restore);
   resume_.store(steps.resume);
+  discard_.store(steps.discard);
   last_.store(steps.last);
 
   struct sigaction byDefault {};
@@ -77,7 +77,7 @@ void SignalHandlers::install(const Steps& steps) {
 void SignalHandlers::handleEnd(int signalNumber) {
   const int savedErrno = errno;
   run(restore_);
-  AtomicFileWriter::removeTemporaryAfterSignal();
+  run(discard_);
   run(last_);
   // The signal is blocked while this runs, so the raised one is delivered, with its default
   // action, as soon as the handler returns.

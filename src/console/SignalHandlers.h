@@ -5,12 +5,12 @@
 namespace console {
 
 // Keeps the terminal usable whatever signal reaches the console. SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1 and SIGUSR2 run the restore step (echo back on) and then the last
-// step (the shutdown hook's line end), and end the process the way the signal would: its
-// default action is restored and it is raised again, so the parent sees the process end by
-// it. SIGTSTP, SIGTTIN and SIGTTOU run the restore step, stop the process by the signal's
-// default action, and after it continues run the resume step (echo off again where an entry
-// waits). Only async-signal-safe calls are made from the handlers.
+// SIGQUIT, SIGALRM, SIGUSR1 and SIGUSR2 run the restore step (echo back on), the discard step
+// (a save's temporary file removed) and the last step (the shutdown hook's line end), and end the
+// process the way the signal would: its default action is restored and it is raised again, so the
+// parent sees the process end by it. SIGTSTP, SIGTTIN and SIGTTOU run the restore step, stop the
+// process by the signal's default action, and after it continues run the resume step (echo off
+// again where an entry waits). Only async-signal-safe calls are made from the handlers.
 class SignalHandlers {
  public:
   using Step = void (*)() noexcept;
@@ -19,7 +19,8 @@ class SignalHandlers {
   struct Steps {
     Step restore = nullptr;  // before the process ends or stops
     Step resume = nullptr;   // after it continues from a stop
-    Step last = nullptr;     // after `restore`, when it ends
+    Step discard = nullptr;  // after `restore`, when it ends
+    Step last = nullptr;     // after `discard`
   };
 
   SignalHandlers() = delete;
@@ -35,6 +36,7 @@ class SignalHandlers {
 
   static std::atomic<Step> restore_;
   static std::atomic<Step> resume_;
+  static std::atomic<Step> discard_;
   static std::atomic<Step> last_;
 };
 
